@@ -1,0 +1,52 @@
+#pragma once
+
+#include "probability/dice.h"
+#include "probability/exceedance.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qz {
+
+// What the commands need of the main window; a test double records the calls.
+class CalculatorWindow {
+public:
+    virtual ~CalculatorWindow() = default;
+
+    // Up-down positions, 16-bit as the controls keep them.
+    virtual std::int16_t DiceCountPosition(int dieType) const = 0; // dieType 0..5, W4..W20
+    virtual std::int16_t ThresholdPosition() const = 0;
+    virtual std::int16_t MaximumPosition() const = 0;
+
+    virtual void SetProbabilityText(const std::string& text) = 0;
+    virtual void SetDistributionButtonEnabled(bool enabled) = 0;
+    virtual void SetSingleValueButtonEnabled(bool enabled) = 0;
+
+    // Show the distribution table as it now stands, for maximum n.
+    virtual void RedrawChart(std::int32_t n) = 0;
+};
+
+// The one record the window computes on. Zero at start, the table empty.
+struct CalculatorState {
+    CumulativeCounts cumulativeCounts{};
+    std::int32_t threshold = 0;
+    std::vector<double> distribution; // entry k = P(X > k) of the last distribution command
+    std::int32_t lastMarkX = 0;
+    std::int32_t lastMarkY = 0;
+
+    // Sub-results of the captured configuration; replaced by every capture.
+    std::optional<PoolExceedance> exceedance;
+};
+
+// Copies the six counts (as cumulative counts) and the threshold from the window.
+void CaptureConfiguration(CalculatorState& state, const CalculatorWindow& window);
+
+// "Einzelwert": P(X > threshold) into the probability label; also returns the extended value.
+long double CalculateSingleValue(CalculatorState& state, CalculatorWindow& window);
+
+// "Verteilung": the table P(X > k), k = 0..maximum, replaced whole, then the chart redrawn.
+void CalculateDistribution(CalculatorState& state, CalculatorWindow& window);
+
+} // namespace qz

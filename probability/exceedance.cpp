@@ -1,0 +1,120 @@
+#include "probability/exceedance.h"
+
+#include <stdexcept>
+
+namespace qz {
+
+long double IntPow(long double x, std::int32_t n) {
+    if (n < 0) {
+        n = -n;
+        x = 1.0L / x;
+    }
+    if (n == 0) {
+        return 1.0L;
+    }
+    long double result = x;
+    for (std::int32_t i = 1; i < n; ++i) {
+        result = x * result;
+    }
+    return result;
+}
+
+long double DieExactProbability(std::int32_t a, std::int32_t v) {
+    if (v <= 0 || v % a == 0) {
+        return 0.0L;
+    }
+    return IntPow(a, -(v / a + 1));
+}
+
+long double DieExceedProbability(std::int32_t a, std::int32_t v) {
+    if (a == 0) {
+        return 0.0L;
+    }
+    if (v <= 0) {
+        return 1.0L;
+    }
+    // One rounded division of exact integers; multiplying by a reciprocal power rounds twice.
+    return static_cast<long double>(a - v % a) / IntPow(a, v / a + 1);
+}
+
+PoolExceedance::PoolExceedance(const CumulativeCounts& counts)
+    : counts_(counts), exact_(kDieTypeCount) {
+    std::int32_t die = 1;
+    for (int i = 0; i < kDieTypeCount; ++i) {
+        for (; die <= counts_[i]; ++die) {
+            dieTypeOf_.push_back(i);
+        }
+    }
+    values_.resize(dieTypeOf_.size());
+}
+
+long double PoolExceedance::ExceedProbability(std::int32_t d, std::int32_t c) {
+    if (d < 1) {
+        throw std::out_of_range("die position starts at 1");
+    }
+    const std::int32_t n = DiceCount();
+    if (d > n) {
+        return 0.0L;
+    }
+    if (n - d >= c) {
+        return 1.0L; // the n - d + 1 remaining dice total at least n - d + 1
+    }
+    ExtendTo(c);
+    return values_[d - 1][c];
+}
+
+// Fills P(rest from d > c) for every die and every c up to `c`, the last die first, so
+// each value finds the next die's values ready. Each value is computed exactly as the
+// recursion would: products summed with v ascending from +0, the single-die term last.
+void PoolExceedance::ExtendTo(std::int32_t c) {
+    if (c <= filled_) {
+        return;
+    }
+    for (int i = 0; i < kDieTypeCount; ++i) {
+        const bool used = counts_[i] > (i == 0 ? 0 : counts_[i - 1]);
+        if (!used) {
+            continue;
+        }
+        auto& exact = exact_[i];
+        for (std::int32_t v = static_cast<std::int32_t>(exact.size()); v <= c; ++v) {
+            exact.push_back(DieExactProbability(kDieTypes[i].sides, v));
+        }
+    }
+    const std::int32_t n = DiceCount();
+    for (std::int32_t d = n; d >= 1; --d) {
+        const int type = dieTypeOf_[d - 1];
+        const std::int32_t a = kDieTypes[type].sides;
+        const long double* exact = exact_[type].data();
+        auto& row = values_[d - 1];
+        for (std::int32_t cc = filled_ + 1; cc <= c; ++cc) {
+            if (n - d >= cc) {
+                row.push_back(1.0L);
+                continue;
+            }
+            long double sum = 0.0L;
+            if (d < n && cc > 0) {
+                const long double* next = values_[d].data();
+                for (std::int32_t v = 1; v <= cc; ++v) {
+                    sum = exact[v] * next[cc - v] + sum;
+                }
+            }
+            row.push_back(DieExceedProbability(a, cc) + sum);
+        }
+    }
+    filled_ = c;
+}
+
+void PoolExceedance::FillDistribution(std::span<double> table, std::int32_t n) {
+    if (n < 0) {
+        return;
+    }
+    if (table.size() < static_cast<std::size_t>(n) + 1) {
+        throw std::length_error("distribution table shorter than n + 1 entries");
+    }
+    ExtendTo(n);
+    for (std::int32_t k = 0; k <= n; ++k) {
+        table[k] = static_cast<double>(ExceedProbability(1, k));
+    }
+}
+
+} // namespace qz

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "probability/dice.h"
+#include "probability/extended.h"
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace qz {
+
+// x to the power n: for n < 0 the reciprocal first, then repeated multiplication.
+long double IntPow(long double x, std::int32_t n);
+
+// Probability that one exploding die with a sides (a > 0) totals exactly v.
+long double DieExactProbability(std::int32_t a, std::int32_t v);
+
+// Probability that one exploding die with a sides totals more than v.
+long double DieExceedProbability(std::int32_t a, std::int32_t v);
+
+// The exceedance probabilities of one captured pool. Every value is the one the plain
+// recursion over the dice gives, bit for bit; values once computed are kept and reused,
+// so an object belongs to exactly one configuration and a new capture needs a new object.
+class PoolExceedance {
+public:
+    explicit PoolExceedance(const CumulativeCounts& counts);
+
+    // P(X_d + ... + X_N > c) for the dice from position d (1-based) on.
+    long double ExceedProbability(std::int32_t d, std::int32_t c);
+
+    // Entries 0 to n of table (which holds at least n + 1) become P(X > k), narrowed
+    // to double; nothing happens for n < 0.
+    void FillDistribution(std::span<double> table, std::int32_t n);
+
+    const CumulativeCounts& Counts() const { return counts_; }
+    std::int32_t DiceCount() const { return counts_.back(); }
+
+private:
+    void ExtendTo(std::int32_t c);
+
+    CumulativeCounts counts_;
+    std::vector<int> dieTypeOf_; // die type index of die d at d - 1
+    std::vector<std::vector<long double>> exact_;   // per die type: P(total = v), v = 0..filled_
+    std::vector<std::vector<long double>> values_;  // per die d: P(rest from d > c), c = 0..filled_
+    std::int32_t filled_ = -1;
+};
+
+} // namespace qz
