@@ -1,0 +1,1 @@
+#include "export/distribution_file.h"
