@@ -1,1 +1,286 @@
 #include "ui/chart.h"
+
+#include "probability/number_text.h"
+
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace qz {
+
+namespace {
+
+constexpr QRgb kWhite = qRgb(255, 255, 255);
+constexpr QRgb kRed = qRgb(255, 0, 0);
+constexpr QRgb kBlue = qRgb(0, 0, 255);
+constexpr QRgb kBlack = qRgb(0, 0, 0);
+
+// Chart coordinates are rounded to nearest with ties to even (76.5 -> 76, 229.5 -> 230),
+// from an extended-precision quotient or product.
+std::int32_t Nearest(long double value) {
+    return static_cast<std::int32_t>(std::nearbyint(value));
+}
+
+bool IsWhite(QRgb pixel) {
+    return (pixel & 0x00ffffffu) == (kWhite & 0x00ffffffu);
+}
+
+// Labels size themselves to their text; a right-aligned one keeps its right edge.
+void SetAutoSizedText(QLabel& label, const std::string& text) {
+    const int right = label.geometry().right();
+    label.setText(QString::fromStdString(text));
+    label.adjustSize();
+    if (label.alignment() & Qt::AlignRight) {
+        label.move(right - label.width() + 1, label.y());
+    }
+}
+
+} // namespace
+
+void DrawingSurface::Plot(int x, int y) {
+    if (x < 0 || y < 0 || x >= image_.width() || y >= image_.height()) {
+        return;
+    }
+    reinterpret_cast<QRgb*>(image_.scanLine(y))[x] = color_;
+}
+
+void DrawingSurface::Rectangle(int x1, int y1, int x2, int y2) {
+    if (x1 > x2) {
+        std::swap(x1, x2);
+    }
+    if (y1 > y2) {
+        std::swap(y1, y2);
+    }
+    if (x2 <= x1 || y2 <= y1) {
+        return;
+    }
+    for (int y = y1; y < y2; ++y) {
+        for (int x = x1; x < x2; ++x) {
+            const bool ring = x == x1 || x == x2 - 1 || y == y1 || y == y2 - 1;
+            color_ = ring ? pen_ : brush_;
+            Plot(x, y);
+        }
+    }
+}
+
+void DrawingSurface::MoveTo(int x, int y) {
+    currentX_ = x;
+    currentY_ = y;
+}
+
+// The all-octant integer Bresenham walk from the current point towards (x, y), stopping
+// before (x, y): the 1-pixel, end-point-exclusive line of the original drawing platform.
+// At an exact tie both coordinates advance together (err compared with >= and <=).
+void DrawingSurface::LineTo(int x, int y) {
+    std::int64_t px = currentX_;
+    std::int64_t py = currentY_;
+    const std::int64_t ex = x;
+    const std::int64_t ey = y;
+    currentX_ = x;
+    currentY_ = y;
+
+    // A segment wholly beside the image paints nothing; skip walking it (a pointer dragged
+    // far outside the window gives such marks).
+    if (std::max(px, ex) < 0 || std::min(px, ex) >= image_.width() || std::max(py, ey) < 0 ||
+        std::min(py, ey) >= image_.height()) {
+        return;
+    }
+
+    const std::int64_t dx = std::llabs(ex - px);
+    const std::int64_t dy = -std::llabs(ey - py);
+    const std::int64_t sx = px < ex ? 1 : -1;
+    const std::int64_t sy = py < ey ? 1 : -1;
+    std::int64_t err = dx + dy;
+    color_ = pen_;
+    while (px != ex || py != ey) {
+        Plot(static_cast<int>(px), static_cast<int>(py));
+        const std::int64_t e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            px += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            py += sy;
+        }
+    }
+}
+
+RetainedImage::RetainedImage(QWidget* parent, bool transparent)
+    : QWidget(parent), transparent_(transparent) {
+    setAutoFillBackground(false);
+    // Moves without a button held reach the handler too.
+    setMouseTracking(true);
+}
+
+DrawingSurface& RetainedImage::Canvas() {
+    if (!image_) {
+        image_.emplace(std::max(width(), 0), std::max(height(), 0), QImage::Format_RGB32);
+        image_->fill(kWhite);
+        surface_.emplace(*image_);
+    }
+    // The caller draws now; the screen shows it at the next repaint, after the handler.
+    update();
+    return *surface_;
+}
+
+const QImage* RetainedImage::Picture() const {
+    return image_ ? &*image_ : nullptr;
+}
+
+void RetainedImage::paintEvent(QPaintEvent*) {
+    if (!image_) {
+        return;
+    }
+    QPainter painter(this);
+    if (!transparent_) {
+        painter.drawImage(0, 0, *image_);
+        return;
+    }
+    QImage shown = image_->convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < shown.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(shown.scanLine(y));
+        for (int x = 0; x < shown.width(); ++x) {
+            if (IsWhite(row[x])) {
+                row[x] = qRgba(0, 0, 0, 0);
+            }
+        }
+    }
+    painter.drawImage(0, 0, shown);
+}
+
+void RetainedImage::mouseMoveEvent(QMouseEvent* event) {
+    if (!onMouseMove) {
+        event->ignore();
+        return;
+    }
+    // Qt grabs the pointer for any button pressed here; the image holds it only for the
+    // left button. Otherwise a move counts only where this image is the top control (a
+    // right-button drag over a strip or outside must not reach the chart).
+    const QPoint pos = event->position().toPoint();
+    if (!(event->buttons() & Qt::LeftButton) && parentWidget() != nullptr) {
+        if (parentWidget()->childAt(mapToParent(pos)) != this) {
+            event->ignore();
+            return;
+        }
+    }
+    onMouseMove(pos.x(), pos.y());
+}
+
+void ClearChart(RetainedImage& chart) {
+    DrawingSurface& canvas = chart.Canvas();
+    canvas.SetPenColor(kWhite);
+    canvas.SetBrushColor(kWhite);
+    canvas.Rectangle(0, 0, canvas.ClientWidth(), canvas.ClientHeight());
+}
+
+void DrawAxisTicks(RetainedImage& chart, std::int32_t n) {
+    DrawingSurface& canvas = chart.Canvas();
+    const std::int32_t w = canvas.ClientWidth();
+    const std::int32_t h = canvas.ClientHeight();
+    canvas.SetPenColor(kBlue);
+    for (std::int32_t i = 0; i <= 10; ++i) {
+        const std::int32_t y = Nearest(static_cast<long double>(h * i) / 10);
+        canvas.MoveTo(0, y);
+        canvas.LineTo(2, y);
+    }
+    if (n < 1) {
+        return;
+    }
+    for (std::int32_t b = 0; b <= n; ++b) {
+        const std::int32_t x = Nearest(static_cast<long double>(w * b) / n);
+        canvas.MoveTo(x, h - 1);
+        canvas.LineTo(x, h - 3);
+    }
+}
+
+void DrawDistribution(const ChartView& view, const std::vector<double>& distribution,
+                      std::int32_t n) {
+    ClearChart(view.imgP);
+    SetAutoSizedText(view.lbldiamax, IntegerText(n));
+    DrawAxisTicks(view.imgP, n);
+
+    DrawingSurface& canvas = view.imgP.Canvas();
+    const std::int32_t w = canvas.ClientWidth();
+    const long double h = canvas.ClientHeight();
+    canvas.SetPenColor(kRed);
+    if (n < 1 || distribution.empty()) {
+        return;
+    }
+    // The table has n + 1 entries after a distribution command; never read past it.
+    const std::int32_t last =
+        static_cast<std::int32_t>(std::min<std::size_t>(n, distribution.size() - 1));
+    auto row = [&](std::int32_t k) {
+        return Nearest(h * (1.0L - static_cast<long double>(distribution[k])));
+    };
+    canvas.MoveTo(0, row(0));
+    for (std::int32_t k = 1; k <= last; ++k) {
+        canvas.LineTo(Nearest(static_cast<long double>(w * k) / n), row(k));
+    }
+}
+
+void DrawCursorMarks(const ChartView& view, std::int32_t x, std::int32_t y) {
+    DrawingSurface& cx = view.imgcx.Canvas();
+    DrawingSurface& cy = view.imgcy.Canvas();
+    cx.SetPenColor(kBlack);
+    cy.SetPenColor(kBlack);
+    cy.MoveTo(0, y);
+    cy.LineTo(4, y);
+    const std::int32_t h = cx.ClientHeight();
+    cx.MoveTo(x, h - 1);
+    cx.LineTo(x, h - 5);
+}
+
+void EraseCursorMarks(const ChartView& view, std::int32_t x, std::int32_t y) {
+    DrawingSurface& cx = view.imgcx.Canvas();
+    DrawingSurface& cy = view.imgcy.Canvas();
+    cx.SetPenColor(kWhite);
+    cy.SetPenColor(kWhite);
+    cy.MoveTo(0, y);
+    cy.LineTo(4, y);
+    const std::int32_t h = cx.ClientHeight();
+    cx.MoveTo(x, h - 1);
+    cx.LineTo(x, h - 5);
+}
+
+std::int32_t ReadoutIndex(std::int32_t width, std::int32_t lastIndex, std::int32_t x) {
+    if (lastIndex < 1) {
+        return 0;
+    }
+    // A chart narrower than its entries would give step 0; one column per entry then.
+    const std::int64_t step = std::max<std::int64_t>(
+        1,
+        static_cast<std::int64_t>(std::nearbyint(static_cast<long double>(width - 1) / lastIndex)));
+    std::int32_t k = static_cast<std::int32_t>(static_cast<std::int64_t>(x) / step);
+    if (k > lastIndex) {
+        k = lastIndex;
+    }
+    // Dragged at least one step left of the chart: there is no entry there, show the first.
+    if (k < 0) {
+        k = 0;
+    }
+    return k;
+}
+
+void ChartPointerMoved(CalculatorState& state, const ChartView& view, std::int32_t x,
+                       std::int32_t y) {
+    EraseCursorMarks(view, state.lastMarkX, state.lastMarkY);
+    state.lastMarkX = x;
+    state.lastMarkY = y;
+    DrawCursorMarks(view, x, y);
+    if (state.distribution.empty()) {
+        return;
+    }
+    const auto last = static_cast<std::int32_t>(state.distribution.size() - 1);
+    // W is read from the chart at the moment of use, as the drawing does.
+    const std::int32_t width =
+        view.imgP.Picture() != nullptr ? view.imgP.Picture()->width() : view.imgP.width();
+    const std::int32_t k = ReadoutIndex(width, last, x);
+    SetAutoSizedText(view.lblP, ReadoutText(k, static_cast<long double>(state.distribution[k])));
+}
+
+} // namespace qz

@@ -29,9 +29,12 @@ public:
     int ClientHeight() const { return image_.height(); }
 
 private:
+    void Plot(int x, int y); // in color_, skipped outside the image
+
     QImage& image_;
     QRgb pen_ = 0xff000000;
     QRgb brush_ = 0xffffffff;
+    QRgb color_ = 0xff000000;
     int currentX_ = 0;
     int currentY_ = 0;
 };
@@ -43,8 +46,8 @@ class RetainedImage : public QWidget {
 public:
     RetainedImage(QWidget* parent, bool transparent);
 
-    DrawingSurface& Canvas();                  // creates the bitmap on first use
-    const QImage* Picture() const;             // null before the first use
+    DrawingSurface& Canvas();      // creates the bitmap on first use
+    const QImage* Picture() const; // null before the first use
 
     // Pointer moves in image coordinates; every move while tracking, and while the
     // left button pressed over the image is held, also outside it.
@@ -76,6 +79,10 @@ void DrawDistribution(const ChartView& view, const std::vector<double>& distribu
                       std::int32_t n);
 void DrawCursorMarks(const ChartView& view, std::int32_t x, std::int32_t y);
 void EraseCursorMarks(const ChartView& view, std::int32_t x, std::int32_t y);
+// The table entry the readout shows for pointer column x on a chart of the given width,
+// for a table whose last index is lastIndex: x div round-half-even((width - 1) / lastIndex),
+// limited to 0..lastIndex.
+std::int32_t ReadoutIndex(std::int32_t width, std::int32_t lastIndex, std::int32_t x);
 // The pointer-move handler's work: move the marks, then the readout of the entry under x.
 void ChartPointerMoved(CalculatorState& state, const ChartView& view, std::int32_t x,
                        std::int32_t y);
