@@ -39,9 +39,9 @@ private:
     void ExtendTo(std::int32_t c);
 
     CumulativeCounts counts_;
-    std::vector<int> dieTypeOf_; // die type index of die d at d - 1
-    std::vector<std::vector<long double>> exact_;   // per die type: P(total = v), v = 0..filled_
-    std::vector<std::vector<long double>> values_;  // per die d: P(rest from d > c), c = 0..filled_
+    std::vector<int> dieTypeOf_;                   // die type index of die d at d - 1
+    std::vector<std::vector<long double>> exact_;  // per die type: P(total = v), v = 0..filled_
+    std::vector<std::vector<long double>> values_; // per die d: P(rest from d > c), c = 0..filled_
     std::int32_t filled_ = -1;
 };
 

@@ -19,12 +19,11 @@ constexpr std::array<long double, 32> kPow10Units{
     1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,  1e8L,  1e9L,  1e10L,
     1e11L, 1e12L, 1e13L, 1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L, 1e20L, 1e21L,
     1e22L, 1e23L, 1e24L, 1e25L, 1e26L, 1e27L, 1e28L, 1e29L, 1e30L, 1e31L};
-constexpr std::array<long double, 16> kPow10Thirty2s{
-    1e0L,   1e32L,  1e64L,  1e96L,  1e128L, 1e160L, 1e192L, 1e224L,
-    1e256L, 1e288L, 1e320L, 1e352L, 1e384L, 1e416L, 1e448L, 1e480L};
+constexpr std::array<long double, 16> kPow10Thirty2s{1e0L,   1e32L,  1e64L,  1e96L,  1e128L, 1e160L,
+                                                     1e192L, 1e224L, 1e256L, 1e288L, 1e320L, 1e352L,
+                                                     1e384L, 1e416L, 1e448L, 1e480L};
 constexpr std::array<long double, 10> kPow10FiveTwelves{
-    1e0L,    1e512L,  1e1024L, 1e1536L, 1e2048L,
-    1e2560L, 1e3072L, 1e3584L, 1e4096L, 1e4608L};
+    1e0L, 1e512L, 1e1024L, 1e1536L, 1e2048L, 1e2560L, 1e3072L, 1e3584L, 1e4096L, 1e4608L};
 
 // m × 10^n with at most three rounded operations, the small factor first.
 long double ScaleByPowerOfTen(long double m, std::int32_t n) {
@@ -40,7 +39,7 @@ long double ScaleByPowerOfTen(long double m, std::int32_t n) {
 }
 
 struct Digits {
-    std::string digits; // significant digits, first one not zero
+    std::string digits;        // significant digits, first one not zero
     std::int32_t exponent = 0; // value = 0.digits × 10^exponent
 };
 
@@ -61,8 +60,8 @@ Digits FifteenDigits(long double m) {
         scaled = std::nearbyint(ScaleByPowerOfTen(m, 18 - e));
     }
     char buffer[24];
-    auto end = std::to_chars(buffer, buffer + sizeof buffer,
-                             static_cast<std::uint64_t>(scaled)).ptr;
+    auto end =
+        std::to_chars(buffer, buffer + sizeof buffer, static_cast<std::uint64_t>(scaled)).ptr;
     std::string digits(buffer, end);
     digits.resize(18, '0');
 
@@ -101,7 +100,9 @@ std::string ProbabilityText(long double value) {
         return "NAN";
     }
     if (value < 0.0L) {
-        return "-" + ProbabilityText(-value);
+        std::string text(1, '-');
+        text += ProbabilityText(-value);
+        return text;
     }
     if (std::isinf(value)) {
         return "INF";
@@ -136,12 +137,20 @@ std::string ProbabilityText(long double value) {
 }
 
 std::string ReadoutText(std::int32_t k, long double p) {
-    return "P(X>" + IntegerText(k) + ")=" + ProbabilityText(p);
+    std::string text = "P(X>";
+    text += IntegerText(k);
+    text += ")=";
+    text += ProbabilityText(p);
+    return text;
 }
 
-char DecimalSeparator() { return gDecimalSeparator; }
+char DecimalSeparator() {
+    return gDecimalSeparator;
+}
 
-void SetDecimalSeparator(char separator) { gDecimalSeparator = separator; }
+void SetDecimalSeparator(char separator) {
+    gDecimalSeparator = separator;
+}
 
 char LocaleDecimalSeparator() {
     // A private locale object: the process's own C locale stays as it is.

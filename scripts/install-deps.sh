@@ -11,6 +11,11 @@ packages=(
     locales xvfb xauth xdotool x11-apps imagemagick
 )
 
+sudo_cmd=()
+if [[ $(id -u) -ne 0 ]]; then
+    sudo_cmd=(sudo)
+fi
+
 missing=()
 for package in "${packages[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
@@ -20,19 +25,13 @@ done
 
 if ((${#missing[@]})); then
     echo "Installing: ${missing[*]}"
-    sudo_cmd=()
-    if [[ $(id -u) -ne 0 ]]; then
-        sudo_cmd=(sudo)
-    fi
     "${sudo_cmd[@]}" apt-get update
     DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 
-# Locales for the decimal-separator tests.
-if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf8$'; then
-    sudo_cmd=()
-    if [[ $(id -u) -ne 0 ]]; then
-        sudo_cmd=(sudo)
+# Locales for the decimal-separator tests: "," and a separator of two bytes.
+for name in de_DE ps_AF; do
+    if ! locale -a 2>/dev/null | grep -qi "^${name}\.utf8$"; then
+        "${sudo_cmd[@]}" localedef -i "$name" -f UTF-8 "$name.UTF-8"
     fi
-    "${sudo_cmd[@]}" localedef -i de_DE -f UTF-8 de_DE.UTF-8
-fi
+done

@@ -1,1 +1,233 @@
+#include "probability/exceedance.h"
+
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace qz {
+namespace {
+
+PoolExceedance ForPool(const DicePool& pool) {
+    return PoolExceedance(CumulativeFromPool(pool));
+}
+
+// Distance in units of the last place of the extended format.
+long double UlpsBetween(long double value, long double exact) {
+    const long double ulp = std::nextafter(exact, 2.0L) - exact;
+    return std::fabs(value - exact) / ulp;
+}
+
+TEST(IntPow, ZeroOneAndNegativePowers) {
+    for (long double x : {0.0L, 1.0L, 6.0L, 0.1L}) {
+        EXPECT_EQ(IntPow(x, 0), 1.0L);
+        EXPECT_EQ(IntPow(x, 1), x);
+    }
+    EXPECT_EQ(IntPow(4.0L, -2), 1.0L / 16.0L);
+    EXPECT_EQ(IntPow(2.0L, 10), 1024.0L);
+    // The rounded reciprocal raised by repeated multiplication, not 1 divided by 6^3.
+    const long double sixth = 1.0L / 6.0L;
+    EXPECT_EQ(IntPow(6.0L, -3), sixth * (sixth * sixth));
+}
+
+TEST(SingleDie, ExactAndExceedingTotals) {
+    const long double sixth = 1.0L / 6.0L;
+    EXPECT_EQ(DieExactProbability(6, 6), 0.0L);
+    EXPECT_EQ(DieExactProbability(6, 12), 0.0L);
+    EXPECT_EQ(DieExactProbability(6, 0), 0.0L);
+    EXPECT_EQ(DieExactProbability(6, -3), 0.0L);
+    EXPECT_EQ(DieExactProbability(6, 5), sixth);
+    EXPECT_EQ(DieExactProbability(6, 7), sixth * sixth);
+    EXPECT_EQ(DieExactProbability(4, 9), 1.0L / 64.0L);
+
+    EXPECT_EQ(DieExceedProbability(6, 6), 6.0L / 36.0L);
+    EXPECT_EQ(DieExceedProbability(20, 21), 19.0L / 400.0L);
+    EXPECT_EQ(DieExceedProbability(6, 0), 1.0L);
+    EXPECT_EQ(DieExceedProbability(6, -1), 1.0L);
+    EXPECT_EQ(DieExceedProbability(0, 5), 0.0L);
+    // One rounded division: (a - r) times the rounded reciprocal power rounds twice.
+    EXPECT_EQ(DieExceedProbability(6, 13), 5.0L / 216.0L);
+}
+
+struct FractionCase {
+    const char* name;
+    DicePool pool;
+    std::int32_t threshold;
+    long double numerator;
+    long double denominator;
+};
+
+class ExceedFractionTest : public testing::TestWithParam<FractionCase> {};
+
+TEST_P(ExceedFractionTest, NearlyTheExactFraction) {
+    const FractionCase& row = GetParam();
+    auto pool = ForPool(row.pool);
+    const long double exact = row.numerator / row.denominator;
+    EXPECT_LE(UlpsBetween(pool.ExceedProbability(1, row.threshold), exact), 4.0L)
+        << std::hexfloat << pool.ExceedProbability(1, row.threshold) << " vs " << exact;
+}
+
+constexpr DicePool kW4{1, 0, 0, 0, 0, 0};
+constexpr DicePool kW6{0, 1, 0, 0, 0, 0};
+constexpr DicePool kW20{0, 0, 0, 0, 0, 1};
+constexpr DicePool kTwoW6{0, 2, 0, 0, 0, 0};
+constexpr DicePool kW4W20{1, 0, 0, 0, 0, 1};
+constexpr DicePool kW6W10{0, 1, 0, 1, 0, 0};
+constexpr DicePool kStep50{0, 0, 2, 3, 0, 2};
+constexpr long double kStep50Outcomes = 8.0L * 8 * 10 * 10 * 10 * 20 * 20;
+
+INSTANTIATE_TEST_SUITE_P(
+    Pools, ExceedFractionTest,
+    testing::Values(
+        FractionCase{"EmptyPoolAt0", {}, 0, 0, 1}, FractionCase{"EmptyPoolAt10", {}, 10, 0, 1},
+        FractionCase{"W4At0", kW4, 0, 1, 1}, FractionCase{"W4At1", kW4, 1, 3, 4},
+        FractionCase{"W4At2", kW4, 2, 1, 2}, FractionCase{"W4At3", kW4, 3, 1, 4},
+        FractionCase{"W4At4", kW4, 4, 1, 4}, FractionCase{"W4At5", kW4, 5, 3, 16},
+        FractionCase{"W4At6", kW4, 6, 1, 8}, FractionCase{"W4At7", kW4, 7, 1, 16},
+        FractionCase{"W4At8", kW4, 8, 1, 16}, FractionCase{"W4At9", kW4, 9, 3, 64},
+        FractionCase{"W4At40", kW4, 40, 1, 1048576}, FractionCase{"W6At5", kW6, 5, 1, 6},
+        FractionCase{"W6At6", kW6, 6, 1, 6}, FractionCase{"W6At7", kW6, 7, 5, 36},
+        FractionCase{"W6At11", kW6, 11, 1, 36}, FractionCase{"W6At12", kW6, 12, 1, 36},
+        FractionCase{"W6At13", kW6, 13, 5, 216}, FractionCase{"W20At19", kW20, 19, 1, 20},
+        FractionCase{"W20At20", kW20, 20, 1, 20}, FractionCase{"W20At21", kW20, 21, 19, 400},
+        FractionCase{"TwoW6At1", kTwoW6, 1, 1, 1}, FractionCase{"TwoW6At2", kTwoW6, 2, 35, 36},
+        FractionCase{"TwoW6At3", kTwoW6, 3, 11, 12}, FractionCase{"TwoW6At10", kTwoW6, 10, 1, 4},
+        FractionCase{"W4W20At10", kW4W20, 10, 847, 1280},
+        FractionCase{"W6W10At10", kW6W10, 10, 2, 5}, FractionCase{"Step50At0", kStep50, 0, 1, 1},
+        FractionCase{"Step50At6", kStep50, 6, 1, 1},
+        FractionCase{"Step50At7", kStep50, 7, kStep50Outcomes - 1, kStep50Outcomes},
+        FractionCase{"Step50At8", kStep50, 8, kStep50Outcomes - 8, kStep50Outcomes}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ExceedProbability, StepTenAtTenHasThePrescribedBits) {
+    // Two units in the last place above the extended value nearest to 2/5.
+    const long double expected = std::ldexp(static_cast<long double>(0xCCCCCCCCCCCCCCCFull), -65);
+    EXPECT_EQ(ForPool(kW6W10).ExceedProbability(1, 10), expected);
+    EXPECT_EQ(std::nextafter(std::nextafter(2.0L / 5.0L, 1.0L), 1.0L), expected);
+}
+
+TEST(ExceedProbability, ThresholdsBelowTheDiceCountAreCertain) {
+    auto pool = ForPool(kStep50);
+    for (std::int32_t c = -3; c <= 6; ++c) {
+        EXPECT_EQ(pool.ExceedProbability(1, c), 1.0L) << c;
+    }
+    EXPECT_EQ(pool.ExceedProbability(8, 0), 0.0L); // no eighth die
+    EXPECT_EQ(pool.ExceedProbability(7, 0), 1.0L);
+    EXPECT_THROW(pool.ExceedProbability(0, 5), std::out_of_range);
+}
+
+// The recursion evaluated afresh at every call: the reference for the values kept and reused.
+long double PlainExceed(const CumulativeCounts& counts, std::int32_t d, std::int32_t c) {
+    int type = 0;
+    while (type < kDieTypeCount && d > counts[type]) {
+        ++type;
+    }
+    const std::int32_t n = counts.back();
+    if (type == kDieTypeCount) {
+        return 0.0L;
+    }
+    if (n - d >= c) {
+        return 1.0L;
+    }
+    const std::int32_t a = kDieTypes[type].sides;
+    long double sum = 0.0L;
+    if (d < n && c > 0) {
+        for (std::int32_t v = 1; v <= c; ++v) {
+            sum = DieExactProbability(a, v) * PlainExceed(counts, d + 1, c - v) + sum;
+        }
+    }
+    return DieExceedProbability(a, c) + sum;
+}
+
+struct ReuseCase {
+    const char* name;
+    DicePool pool;
+    std::int32_t maxThreshold;
+};
+
+class ReuseTest : public testing::TestWithParam<ReuseCase> {};
+
+TEST_P(ReuseTest, KeptValuesAreBitIdenticalToThePlainRecursion) {
+    const CumulativeCounts counts = CumulativeFromPool(GetParam().pool);
+    const std::int32_t top = GetParam().maxThreshold;
+    // Largest threshold first, then every smaller one from the kept values, and back up.
+    PoolExceedance downwards(counts);
+    PoolExceedance upwards(counts);
+    for (std::int32_t c = top; c >= 0; --c) {
+        for (std::int32_t d = 1; d <= counts.back() + 1; ++d) {
+            const long double plain = PlainExceed(counts, d, c);
+            ASSERT_EQ(downwards.ExceedProbability(d, c), plain) << "d=" << d << " c=" << c;
+            ASSERT_EQ(upwards.ExceedProbability(d, top - c), PlainExceed(counts, d, top - c))
+                << "d=" << d << " c=" << top - c;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pools, ReuseTest,
+                         testing::Values(ReuseCase{"Step10", {0, 1, 0, 1, 0, 0}, 40},
+                                         ReuseCase{"Step30", {0, 2, 1, 1, 0, 1}, 24},
+                                         ReuseCase{"Step47", {1, 0, 2, 2, 0, 2}, 14},
+                                         ReuseCase{"AllTypes", {1, 1, 1, 1, 1, 1}, 14},
+                                         ReuseCase{"ThreeW4", {3, 0, 0, 0, 0, 0}, 30}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ExceedProbability, LargestPoolStaysAProbabilityAndFalls) {
+    // Near 1 the rounding of the prescribed sums can land a few units above 1; the
+    // values still fall with the threshold to within those units.
+    constexpr long double kSlack = 16 * std::numeric_limits<long double>::epsilon();
+    auto pool = ForPool({9, 9, 9, 9, 9, 9});
+    long double previous = 1.0L;
+    for (std::int32_t c = 0; c <= 200; ++c) {
+        const long double p = pool.ExceedProbability(1, c);
+        ASSERT_LE(p, previous + kSlack) << c;
+        ASSERT_LE(p, 1.0L + kSlack) << c;
+        ASSERT_GT(p, 0.0L) << c;
+        previous = p;
+    }
+    EXPECT_EQ(pool.ExceedProbability(1, 53), 1.0L);
+    EXPECT_LT(pool.ExceedProbability(1, 200), 1.0L);
+}
+
+TEST(ExceedProbability, ObjectsOfAnotherPoolDoNotShareValues) {
+    auto first = ForPool(kW4);
+    ASSERT_EQ(first.ExceedProbability(1, 9), 3.0L / 64.0L);
+    auto second = ForPool(kW6W10);
+    EXPECT_EQ(second.ExceedProbability(1, 10), PlainExceed(CumulativeFromPool(kW6W10), 1, 10));
+    EXPECT_EQ(first.ExceedProbability(1, 5), 3.0L / 16.0L);
+}
+
+TEST(FillDistribution, OneW4ToFive) {
+    std::vector<double> table(6, -1.0);
+    ForPool(kW4).FillDistribution(table, 5);
+    EXPECT_EQ(table, (std::vector<double>{1, 0.75, 0.5, 0.25, 0.25, 0.1875}));
+}
+
+TEST(FillDistribution, EntriesAreTheExtendedValuesNarrowed) {
+    auto pool = ForPool(kW6W10);
+    std::vector<double> table(21);
+    pool.FillDistribution(table, 20);
+    for (std::int32_t k = 0; k <= 20; ++k) {
+        EXPECT_EQ(table[k], static_cast<double>(pool.ExceedProbability(1, k))) << k;
+    }
+    // k = 6 lies one unit above 0.75 in the extended format and narrows to 0.75.
+    EXPECT_EQ(pool.ExceedProbability(1, 6), std::nextafter(0.75L, 1.0L));
+    EXPECT_EQ(table[6], 0.75);
+    EXPECT_EQ(table[10], 0.4);
+}
+
+TEST(FillDistribution, EmptyPoolNegativeMaximumAndShortTable) {
+    std::vector<double> table(4, -1.0);
+    ForPool({}).FillDistribution(table, 3);
+    EXPECT_EQ(table, (std::vector<double>{0, 0, 0, 0}));
+
+    std::vector<double> untouched(2, -1.0);
+    ForPool(kW4).FillDistribution(untouched, -1);
+    EXPECT_EQ(untouched, (std::vector<double>{-1, -1}));
+
+    EXPECT_THROW(ForPool(kW4).FillDistribution(untouched, 2), std::length_error);
+}
+
+} // namespace
+} // namespace qz
