@@ -72,9 +72,10 @@ void DrawingSurface::MoveTo(int x, int y) {
     currentY_ = y;
 }
 
-// The all-octant integer Bresenham walk from the current point towards (x, y), stopping
-// before (x, y): the 1-pixel, end-point-exclusive line of the original drawing platform.
-// At an exact tie both coordinates advance together (err compared with >= and <=).
+// The integer Bresenham walk from the current point towards (x, y), stopping before
+// (x, y): the 1-pixel, end-point-exclusive line of the original drawing platform. The
+// walk starts at the current point, so at an exact tie the minor coordinate stays as it
+// is (a line and its reverse may differ by such pixels).
 void DrawingSurface::LineTo(int x, int y) {
     std::int64_t px = currentX_;
     std::int64_t py = currentY_;
@@ -91,22 +92,22 @@ void DrawingSurface::LineTo(int x, int y) {
     }
 
     const std::int64_t dx = std::llabs(ex - px);
-    const std::int64_t dy = -std::llabs(ey - py);
+    const std::int64_t dy = std::llabs(ey - py);
     const std::int64_t sx = px < ex ? 1 : -1;
     const std::int64_t sy = py < ey ? 1 : -1;
-    std::int64_t err = dx + dy;
+    const bool xMajor = dx >= dy;
+    const std::int64_t major = xMajor ? dx : dy;
+    const std::int64_t minor = xMajor ? dy : dx;
+    std::int64_t decision = 2 * minor - major;
     color_ = pen_;
-    while (px != ex || py != ey) {
+    for (std::int64_t i = 0; i < major; ++i) {
         Plot(static_cast<int>(px), static_cast<int>(py));
-        const std::int64_t e2 = 2 * err;
-        if (e2 >= dy) {
-            err += dy;
-            px += sx;
+        if (decision > 0) {
+            (xMajor ? py : px) += xMajor ? sy : sx;
+            decision -= 2 * major;
         }
-        if (e2 <= dx) {
-            err += dx;
-            py += sy;
-        }
+        decision += 2 * minor;
+        (xMajor ? px : py) += xMajor ? sx : sy;
     }
 }
 
