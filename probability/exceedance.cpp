@@ -1,5 +1,6 @@
 #include "probability/exceedance.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace qz {
@@ -37,8 +38,7 @@ long double DieExceedProbability(std::int32_t a, std::int32_t v) {
     return static_cast<long double>(a - v % a) / IntPow(a, v / a + 1);
 }
 
-PoolExceedance::PoolExceedance(const CumulativeCounts& counts)
-    : counts_(counts), exact_(kDieTypeCount) {
+PoolExceedance::PoolExceedance(const CumulativeCounts& counts) : counts_(counts) {
     std::int32_t die = 1;
     for (int i = 0; i < kDieTypeCount; ++i) {
         for (; die <= counts_[i]; ++die) {
@@ -63,28 +63,34 @@ long double PoolExceedance::ExceedProbability(std::int32_t d, std::int32_t c) {
     return values_[d - 1][c];
 }
 
+void PoolExceedance::ExtendDieTables(int type, std::int32_t c) {
+    const std::int32_t a = kDieTypes[type].sides;
+    DieTables& tables = dieTables_[type];
+    for (auto v = static_cast<std::int32_t>(tables.exceed.size()); v <= c; ++v) {
+        tables.exceed.push_back(DieExceedProbability(a, v));
+    }
+    for (auto q = static_cast<std::int32_t>(tables.exact.size()); q * a < c; ++q) {
+        tables.exact.push_back(DieExactProbability(a, q * a + 1));
+    }
+}
+
 // Fills P(rest from d > c) for every die and every c up to `c`, the last die first, so
 // each value finds the next die's values ready. Each value is computed exactly as the
 // recursion would: products summed with v ascending from +0, the single-die term last.
+// Totals v that are multiples of a have probability 0; their products (+0) would leave the
+// sum unchanged, so they are skipped, and all v = q·a + r share one exact probability.
 void PoolExceedance::ExtendTo(std::int32_t c) {
     if (c <= filled_) {
         return;
     }
-    for (int i = 0; i < kDieTypeCount; ++i) {
-        const bool used = counts_[i] > (i == 0 ? 0 : counts_[i - 1]);
-        if (!used) {
-            continue;
-        }
-        auto& exact = exact_[i];
-        for (std::int32_t v = static_cast<std::int32_t>(exact.size()); v <= c; ++v) {
-            exact.push_back(DieExactProbability(kDieTypes[i].sides, v));
-        }
-    }
     const std::int32_t n = DiceCount();
     for (std::int32_t d = n; d >= 1; --d) {
         const int type = dieTypeOf_[d - 1];
+        if (d == n || type != dieTypeOf_[d]) {
+            ExtendDieTables(type, c);
+        }
         const std::int32_t a = kDieTypes[type].sides;
-        const long double* exact = exact_[type].data();
+        const DieTables& tables = dieTables_[type];
         auto& row = values_[d - 1];
         for (std::int32_t cc = filled_ + 1; cc <= c; ++cc) {
             if (n - d >= cc) {
@@ -92,13 +98,18 @@ void PoolExceedance::ExtendTo(std::int32_t c) {
                 continue;
             }
             long double sum = 0.0L;
-            if (d < n && cc > 0) {
+            if (d < n) {
                 const long double* next = values_[d].data();
-                for (std::int32_t v = 1; v <= cc; ++v) {
-                    sum = exact[v] * next[cc - v] + sum;
+                for (std::int32_t base = 0; base < cc; base += a) {
+                    const long double exact = tables.exact[base / a];
+                    const std::int32_t last = std::min(a - 1, cc - base);
+                    const long double* rest = next + (cc - base);
+                    for (std::int32_t r = 1; r <= last; ++r) {
+                        sum = exact * rest[-r] + sum;
+                    }
                 }
             }
-            row.push_back(DieExceedProbability(a, cc) + sum);
+            row.push_back(tables.exceed[cc] + sum);
         }
     }
     filled_ = c;

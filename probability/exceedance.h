@@ -3,6 +3,7 @@
 #include "probability/dice.h"
 #include "probability/extended.h"
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -36,11 +37,18 @@ public:
     std::int32_t DiceCount() const { return counts_.back(); }
 
 private:
+    // One die type's probabilities, by total and by number of top faces rolled.
+    struct DieTables {
+        std::vector<long double> exceed; // index v: P(total > v)
+        std::vector<long double> exact;  // index q: P(total = q·a + r), the same for r = 1..a-1
+    };
+
     void ExtendTo(std::int32_t c);
+    void ExtendDieTables(int type, std::int32_t c);
 
     CumulativeCounts counts_;
-    std::vector<int> dieTypeOf_;                   // die type index of die d at d - 1
-    std::vector<std::vector<long double>> exact_;  // per die type: P(total = v), v = 0..filled_
+    std::vector<int> dieTypeOf_; // die type index of die d at d - 1
+    std::array<DieTables, kDieTypeCount> dieTables_;
     std::vector<std::vector<long double>> values_; // per die d: P(rest from d > c), c = 0..filled_
     std::int32_t filled_ = -1;
 };
