@@ -6,23 +6,19 @@ namespace qz {
 
 namespace {
 
-// Both buttons are greyed for the whole command, "Verteilung" first.
-class ButtonsDisabled {
-public:
-    explicit ButtonsDisabled(CalculatorWindow& window) : window_(window) {
-        window_.SetDistributionButtonEnabled(false);
-        window_.SetSingleValueButtonEnabled(false);
-    }
-    ~ButtonsDisabled() {
-        window_.SetDistributionButtonEnabled(true);
-        window_.SetSingleValueButtonEnabled(true);
-    }
-    ButtonsDisabled(const ButtonsDisabled&) = delete;
-    ButtonsDisabled& operator=(const ButtonsDisabled&) = delete;
+// Step 1 of both commands: both buttons greyed, "Verteilung" first.
+void DisableButtons(CalculatorWindow& window) {
+    window.SetDistributionButtonEnabled(false);
+    window.SetSingleValueButtonEnabled(false);
+}
 
-private:
-    CalculatorWindow& window_;
-};
+// The last step of both commands, in the same order. It is a plain last step, not a
+// guard: an exception that leaves a command leaves the buttons greyed, as nothing is
+// rolled back after a failure.
+void EnableButtons(CalculatorWindow& window) {
+    window.SetDistributionButtonEnabled(true);
+    window.SetSingleValueButtonEnabled(true);
+}
 
 } // namespace
 
@@ -37,21 +33,23 @@ void CaptureConfiguration(CalculatorState& state, const CalculatorWindow& window
 }
 
 long double CalculateSingleValue(CalculatorState& state, CalculatorWindow& window) {
-    ButtonsDisabled busy(window);
+    DisableButtons(window);
     CaptureConfiguration(state, window);
     const long double p = state.exceedance->ExceedProbability(1, state.threshold);
     window.SetProbabilityText(ReadoutText(state.threshold, p));
+    EnableButtons(window);
     return p;
 }
 
 void CalculateDistribution(CalculatorState& state, CalculatorWindow& window) {
-    ButtonsDisabled busy(window);
+    DisableButtons(window);
     CaptureConfiguration(state, window);
     const std::int32_t n = window.MaximumPosition();
-    std::vector<double> table(n >= 0 ? static_cast<std::size_t>(n) + 1 : 0);
-    state.exceedance->FillDistribution(table, n);
-    state.distribution = std::move(table);
+    // Replaced whole: exactly n + 1 entries, whatever the previous length.
+    state.distribution.assign(n >= 0 ? static_cast<std::size_t>(n) + 1 : 0, 0.0);
+    state.exceedance->FillDistribution(state.distribution, n);
     window.RedrawChart(n);
+    EnableButtons(window);
 }
 
 } // namespace qz

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "probability/dice.h"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string>
+
+namespace qz::cli {
+
+enum class Command { Help, Single, Distribution, Table };
+
+// The accepted ranges: those of the window's controls.
+inline constexpr std::int32_t kMinCount = 0, kMaxCount = 9;
+inline constexpr std::int32_t kMinThreshold = 0, kMaxThreshold = 200;
+inline constexpr std::int32_t kMinMaximum = 1, kMaxMaximum = 100;
+
+// A command line, checked: every value present, in range and allowed for the command.
+struct Options {
+    Command command = Command::Help;
+    DicePool pool{};                   // single, distribution: from --step or --dice
+    std::int32_t threshold = 0;        // single
+    std::int32_t maximum = 0;          // distribution, table
+    std::optional<std::string> output; // distribution, table: the file, else standard output
+    bool hex = false;                  // single, distribution
+    std::optional<char> separator;     // the locale's when not given
+};
+
+// Bad input: the one-line message names the option and what it accepts.
+class OptionError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Parses the arguments after the program name; throws OptionError. "--help" anywhere an
+// option may stand gives Command::Help. An option's value may follow as the next argument
+// or after "=" ("--max=20").
+Options ParseOptions(std::span<const std::string> args);
+
+// The text of --help.
+std::string UsageText();
+
+} // namespace qz::cli

@@ -1,0 +1,340 @@
+// The calculator state and its two commands, run on a fake window.
+#include "calculator/calculator.h"
+
+#include "probability/number_text.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace qz {
+namespace {
+
+// A window with fixed positions that records every call, in order, as text.
+class FakeWindow : public CalculatorWindow {
+public:
+    explicit FakeWindow(const CalculatorState* state = nullptr) : state_(state) {}
+
+    std::array<std::int16_t, kDieTypeCount> counts{};
+    std::int16_t threshold = 0;
+    std::int16_t maximum = 1;
+    bool throwOnRedraw = false;
+
+    mutable std::vector<std::string> calls;
+    std::string probabilityText = "(unchanged)";
+    std::vector<std::size_t> tableLengthAtRedraw; // the table as the chart would see it
+
+    void SetPool(const DicePool& pool) {
+        for (int i = 0; i < kDieTypeCount; ++i) {
+            counts[i] = static_cast<std::int16_t>(pool[i]);
+        }
+    }
+
+    std::int16_t DiceCountPosition(int dieType) const override {
+        calls.push_back("DiceCount " + std::to_string(dieType));
+        return counts.at(dieType);
+    }
+    std::int16_t ThresholdPosition() const override {
+        calls.push_back("Threshold");
+        return threshold;
+    }
+    std::int16_t MaximumPosition() const override {
+        calls.push_back("Maximum");
+        return maximum;
+    }
+    void SetProbabilityText(const std::string& text) override {
+        calls.push_back("SetProbabilityText " + text);
+        probabilityText = text;
+    }
+    void SetDistributionButtonEnabled(bool enabled) override {
+        calls.push_back(std::string("DistributionButton ") + (enabled ? "on" : "off"));
+    }
+    void SetSingleValueButtonEnabled(bool enabled) override {
+        calls.push_back(std::string("SingleValueButton ") + (enabled ? "on" : "off"));
+    }
+    void RedrawChart(std::int32_t n) override {
+        calls.push_back("RedrawChart " + std::to_string(n));
+        if (state_ != nullptr) {
+            tableLengthAtRedraw.push_back(state_->distribution.size());
+        }
+        if (throwOnRedraw) {
+            throw std::runtime_error("redraw failed");
+        }
+    }
+
+private:
+    const CalculatorState* state_;
+};
+
+class CalculatorTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        savedSeparator_ = DecimalSeparator();
+        SetDecimalSeparator(',');
+    }
+    void TearDown() override { SetDecimalSeparator(savedSeparator_); }
+
+    CalculatorState state;
+    FakeWindow window{&state};
+
+private:
+    char savedSeparator_ = '.';
+};
+
+const std::vector<std::string> kCaptureCalls{"DiceCount 0", "DiceCount 1", "DiceCount 2",
+                                             "DiceCount 3", "DiceCount 4", "DiceCount 5",
+                                             "Threshold"};
+
+std::vector<std::string> Concat(std::initializer_list<std::vector<std::string>> parts) {
+    std::vector<std::string> all;
+    for (const auto& part : parts) {
+        all.insert(all.end(), part.begin(), part.end());
+    }
+    return all;
+}
+
+TEST_F(CalculatorTest, StateStartsZeroWithEmptyTable) {
+    const CalculatorState fresh;
+    EXPECT_EQ(fresh.cumulativeCounts, (CumulativeCounts{0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(fresh.threshold, 0);
+    EXPECT_TRUE(fresh.distribution.empty());
+    EXPECT_EQ(fresh.lastMarkX, 0);
+    EXPECT_EQ(fresh.lastMarkY, 0);
+}
+
+TEST_F(CalculatorTest, SingleValueCallsTheWindowInTheGivenOrder) {
+    window.SetPool(PoolForStep(10));
+    window.threshold = 10;
+    CalculateSingleValue(state, window);
+    EXPECT_EQ(window.calls, Concat({{"DistributionButton off", "SingleValueButton off"},
+                                    kCaptureCalls,
+                                    {"SetProbabilityText P(X>10)=0,4", "DistributionButton on",
+                                     "SingleValueButton on"}}));
+}
+
+TEST_F(CalculatorTest, DistributionCallsTheWindowInTheGivenOrder) {
+    window.SetPool(PoolForStep(10));
+    window.threshold = 7;
+    window.maximum = 20;
+    CalculateDistribution(state, window);
+    EXPECT_EQ(window.calls, Concat({{"DistributionButton off", "SingleValueButton off"},
+                                    kCaptureCalls,
+                                    {"Maximum", "RedrawChart 20", "DistributionButton on",
+                                     "SingleValueButton on"}}));
+    // The chart is redrawn from the table as it now stands, already filled.
+    EXPECT_EQ(window.tableLengthAtRedraw, std::vector<std::size_t>{21});
+    EXPECT_EQ(window.probabilityText, "(unchanged)");
+}
+
+TEST_F(CalculatorTest, CaptureCopiesCountsAsCumulativeAndTheThreshold) {
+    window.SetPool(PoolForStep(10));
+    window.threshold = 10;
+    CaptureConfiguration(state, window);
+    EXPECT_EQ(state.cumulativeCounts, (CumulativeCounts{0, 1, 1, 2, 2, 2}));
+    EXPECT_EQ(state.threshold, 10);
+    EXPECT_EQ(window.calls, kCaptureCalls);
+}
+
+TEST_F(CalculatorTest, CaptureTakesHandSetCountsUnchecked) {
+    window.counts = {9, 9, 9, 9, 9, 9};
+    window.threshold = -1; // nothing is validated or clamped; the sign is kept
+    CaptureConfiguration(state, window);
+    EXPECT_EQ(state.cumulativeCounts, (CumulativeCounts{9, 18, 27, 36, 45, 54}));
+    EXPECT_EQ(state.threshold, -1);
+}
+
+TEST_F(CalculatorTest, StepTenThresholdTenGivesTwoFifths) {
+    window.SetPool(PoolForStep(10));
+    window.threshold = 10;
+    const long double p = CalculateSingleValue(state, window);
+    EXPECT_EQ(window.probabilityText, "P(X>10)=0,4");
+    EXPECT_EQ(state.cumulativeCounts, (CumulativeCounts{0, 1, 1, 2, 2, 2}));
+    // The prescribed sequence: significand CCCCCCCCCCCCCCCF times 2^-65, the extended value itself.
+    EXPECT_EQ(p, 0xCCCCCCCCCCCCCCCFp-65L);
+}
+
+TEST_F(CalculatorTest, SingleValueIsFormattedFromTheExtendedResult) {
+    // One W6 above 29: 1/6^5 = 0.00012860082304526748..., whose extended value keeps the
+    // 15th digit while the rounded double shows it one higher.
+    window.SetPool(PoolForStep(4));
+    window.threshold = 29;
+    const long double p = CalculateSingleValue(state, window);
+    EXPECT_EQ(window.probabilityText, "P(X>29)=0,000128600823045267");
+    EXPECT_EQ(window.probabilityText, ReadoutText(29, p));
+    // The distribution stores the double, whose text ends in 8.
+    window.maximum = 29;
+    CalculateDistribution(state, window);
+    EXPECT_EQ(ProbabilityText(state.distribution[29]), "0,000128600823045268");
+    EXPECT_EQ(window.probabilityText, "P(X>29)=0,000128600823045267");
+}
+
+TEST_F(CalculatorTest, EmptyPoolGivesZero) {
+    window.threshold = 10;
+    CalculateSingleValue(state, window);
+    EXPECT_EQ(state.cumulativeCounts, (CumulativeCounts{0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(window.probabilityText, "P(X>10)=0");
+
+    window.maximum = 20;
+    CalculateDistribution(state, window);
+    ASSERT_EQ(state.distribution.size(), 21u);
+    for (const double entry : state.distribution) {
+        EXPECT_EQ(entry, 0.0);
+    }
+}
+
+TEST_F(CalculatorTest, EmptyPoolThresholdZeroGivesZero) {
+    window.threshold = 0;
+    CalculateSingleValue(state, window);
+    EXPECT_EQ(window.probabilityText, "P(X>0)=0");
+}
+
+TEST_F(CalculatorTest, ThresholdZeroGivesOne) {
+    for (std::int32_t step = kMinStep; step <= kMaxStep; ++step) {
+        window.SetPool(PoolForStep(step));
+        window.threshold = 0;
+        CalculateSingleValue(state, window);
+        EXPECT_EQ(window.probabilityText, "P(X>0)=1") << "step " << step;
+    }
+}
+
+TEST_F(CalculatorTest, OneW4Readouts) {
+    window.SetPool(PoolForStep(3));
+    window.threshold = 40;
+    CalculateSingleValue(state, window);
+    EXPECT_EQ(window.probabilityText, "P(X>40)=9,5367431640625E-7");
+    window.threshold = 4;
+    CalculateSingleValue(state, window);
+    EXPECT_EQ(window.probabilityText, "P(X>4)=0,25");
+}
+
+TEST_F(CalculatorTest, DistributionOfOneW4) {
+    window.SetPool(PoolForStep(3));
+    window.maximum = 5;
+    CalculateDistribution(state, window);
+    EXPECT_EQ(state.distribution, (std::vector<double>{1, 0.75, 0.5, 0.25, 0.25, 0.1875}));
+    EXPECT_EQ(state.cumulativeCounts, (CumulativeCounts{1, 1, 1, 1, 1, 1}));
+}
+
+TEST_F(CalculatorTest, DistributionEntriesAreTheSingleValuesRoundedToDouble) {
+    window.SetPool(PoolForStep(50));
+    window.maximum = 60;
+    CalculateDistribution(state, window);
+    const std::vector<double> table = state.distribution;
+    for (std::int16_t k = 0; k <= 60; ++k) {
+        CalculatorState other;
+        FakeWindow single;
+        single.SetPool(PoolForStep(50));
+        single.threshold = k;
+        const long double p = CalculateSingleValue(other, single);
+        EXPECT_EQ(table[k], static_cast<double>(p)) << "k = " << k;
+    }
+}
+
+TEST_F(CalculatorTest, DistributionAlwaysHasMaximumPlusOneEntries) {
+    window.SetPool(PoolForStep(20));
+    for (const std::int16_t n : {20, 5, 100, 1, 1, 37}) {
+        window.maximum = n;
+        CalculateDistribution(state, window);
+        EXPECT_EQ(state.distribution.size(), static_cast<std::size_t>(n) + 1) << "n = " << n;
+        EXPECT_EQ(state.distribution.front(), 1.0);
+    }
+}
+
+TEST_F(CalculatorTest, ShorterTableLeavesNoOldEntries) {
+    window.SetPool(PoolForStep(3));
+    window.maximum = 100;
+    CalculateDistribution(state, window);
+    window.SetPool({}); // empty pool: every entry 0
+    window.maximum = 10;
+    CalculateDistribution(state, window);
+    EXPECT_EQ(state.distribution, std::vector<double>(11, 0.0));
+}
+
+TEST_F(CalculatorTest, SingleValueAfterDistributionLeavesTheTable) {
+    window.SetPool(PoolForStep(3));
+    window.threshold = 2;
+    window.maximum = 20;
+    CalculateDistribution(state, window);
+    const std::vector<double> table = state.distribution;
+
+    window.SetPool(PoolForStep(10));
+    window.threshold = 10;
+    window.calls.clear();
+    CalculateSingleValue(state, window);
+    EXPECT_EQ(state.distribution, table);
+    EXPECT_EQ(state.cumulativeCounts, (CumulativeCounts{0, 1, 1, 2, 2, 2}));
+    EXPECT_EQ(state.threshold, 10);
+    EXPECT_EQ(window.probabilityText, "P(X>10)=0,4");
+    for (const auto& call : window.calls) {
+        EXPECT_NE(call.rfind("RedrawChart", 0), 0u) << "single value redrew the chart";
+        EXPECT_NE(call, "Maximum");
+    }
+}
+
+TEST_F(CalculatorTest, DistributionCapturesTheThresholdToo) {
+    window.SetPool(PoolForStep(5));
+    window.threshold = 123;
+    window.maximum = 3;
+    CalculateDistribution(state, window);
+    EXPECT_EQ(state.threshold, 123);
+}
+
+TEST_F(CalculatorTest, SubResultsBelongToOneCapture) {
+    // One W4 computed far ahead, then one W6: its values must not come from the W4's.
+    window.SetPool(PoolForStep(3));
+    window.maximum = 100;
+    CalculateDistribution(state, window);
+    window.SetPool(PoolForStep(4));
+    window.threshold = 5;
+    CalculateSingleValue(state, window);
+    EXPECT_EQ(window.probabilityText, "P(X>5)=0,166666666666667");
+    ASSERT_TRUE(state.exceedance.has_value());
+    EXPECT_EQ(state.exceedance->Counts(), state.cumulativeCounts);
+
+    // And back: the W4's distribution again, from a fresh capture.
+    window.SetPool(PoolForStep(3));
+    window.maximum = 5;
+    CalculateDistribution(state, window);
+    EXPECT_EQ(state.distribution, (std::vector<double>{1, 0.75, 0.5, 0.25, 0.25, 0.1875}));
+}
+
+TEST_F(CalculatorTest, EveryCaptureReplacesTheSubResults) {
+    window.SetPool(PoolForStep(3));
+    CaptureConfiguration(state, window);
+    state.exceedance->ExceedProbability(1, 50);
+    window.SetPool(PoolForStep(14));
+    CaptureConfiguration(state, window);
+    EXPECT_EQ(state.exceedance->Counts(), (CumulativeCounts{1, 1, 1, 1, 1, 2}));
+    // W4 and W20 at threshold 10: 847/1280.
+    EXPECT_NEAR(static_cast<double>(state.exceedance->ExceedProbability(1, 10)), 847.0 / 1280.0,
+                1e-15);
+}
+
+TEST_F(CalculatorTest, LargestPoolAndThresholdFinish) {
+    window.counts = {9, 9, 9, 9, 9, 9};
+    window.threshold = 200;
+    CalculateSingleValue(state, window);
+    EXPECT_EQ(window.probabilityText.rfind("P(X>200)=0,", 0), 0u) << window.probabilityText;
+    window.maximum = 100;
+    CalculateDistribution(state, window);
+    EXPECT_EQ(state.distribution.size(), 101u);
+    EXPECT_EQ(state.distribution[53], 1.0); // 54 dice total at least 54
+}
+
+TEST_F(CalculatorTest, NothingIsRolledBackWhenTheRedrawFails) {
+    window.SetPool(PoolForStep(3));
+    window.maximum = 5;
+    window.throwOnRedraw = true;
+    EXPECT_THROW(CalculateDistribution(state, window), std::runtime_error);
+    // The table was replaced before the redraw and stays; the buttons stay greyed.
+    EXPECT_EQ(state.distribution.size(), 6u);
+    ASSERT_GE(window.calls.size(), 2u);
+    EXPECT_EQ(window.calls.back(), "RedrawChart 5");
+    EXPECT_EQ(window.calls[0], "DistributionButton off");
+    EXPECT_EQ(window.calls[1], "SingleValueButton off");
+}
+
+} // namespace
+} // namespace qz
