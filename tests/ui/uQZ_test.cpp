@@ -1,0 +1,806 @@
+// The main window offscreen: layout, up-downs and their labels, the commands through the
+// buttons, the menu, the export through its dialog, and errors shown in a message box.
+#include "ui/uQZ.h"
+
+#include "export/distribution_file.h"
+#include "probability/number_text.h"
+#include "tests/ui/ui_test_support.h"
+#include "ui/application.h"
+#include "ui/uInfo.h"
+
+#include <QFile>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <clocale>
+#include <memory>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using qz::TfrmQZ;
+using qz::UpDown;
+
+namespace {
+
+QByteArray ReadAll(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return "<missing>";
+    }
+    return file.readAll();
+}
+
+void WriteAll(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+// Records the buttons' enable changes in the order they happen.
+class EnableRecorder : public QObject {
+public:
+    QStringList changes;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::EnabledChange) {
+            auto* widget = static_cast<QWidget*>(watched);
+            changes << widget->objectName() + (widget->isEnabled() ? " on" : " off");
+        }
+        return false;
+    }
+};
+
+// Keeps the caption a label has when it is painted for the first time.
+class FirstPaint : public QObject {
+public:
+    QString text;
+    bool painted = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && !painted) {
+            painted = true;
+            text = static_cast<QLabel*>(watched)->text();
+        }
+        return false;
+    }
+};
+
+// Drops the rights of root while it lives, so a read-only folder is read-only for root too.
+class UnprivilegedScope {
+public:
+    UnprivilegedScope() : wasRoot_(geteuid() == 0) {
+        if (wasRoot_) {
+            QVERIFY(seteuid(65534) == 0);
+        }
+    }
+    ~UnprivilegedScope() {
+        if (wasRoot_) {
+            (void)seteuid(0);
+        }
+    }
+
+private:
+    bool wasRoot_;
+};
+
+class ThrowingObject : public QObject {
+protected:
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::User) {
+            throw std::runtime_error("Fehler im Ereignis");
+        }
+        return QObject::event(event);
+    }
+};
+
+} // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TfrmQZ> window;
+    std::unique_ptr<MessageBoxWatcher> boxes;
+
+    template <typename T = QWidget> T* Control(const QString& name) {
+        T* control = window->findChild<T*>(name);
+        if (control == nullptr) {
+            qFatal("no control %s", qPrintable(name));
+        }
+        return control;
+    }
+    QLabel* Label(const QString& name) { return Control<QLabel>(name); }
+    UpDown* Arrows(const QString& name) { return Control<UpDown>(name); }
+
+    QStringList DiceLabelTexts() {
+        QStringList texts;
+        for (const char* name : {"lblw4", "lblw6", "lblw8", "lblw10", "lblw12", "lblw20"}) {
+            texts << Label(name)->text();
+        }
+        return texts;
+    }
+
+    void StepTo(int step) {
+        while (window->udTS->Position() < step) {
+            ClickArrow(window->udTS, true);
+        }
+    }
+
+private slots:
+    void init() {
+        qz::SetDecimalSeparator(',');
+        boxes = std::make_unique<MessageBoxWatcher>();
+        window = std::make_unique<TfrmQZ>();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    }
+
+    void cleanup() {
+        window.reset();
+        boxes.reset();
+        qz::frmInfo = nullptr;
+    }
+
+    void startState_data() {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("step") << "lblTS"
+                              << "3";
+        QTest::newRow("W4") << "lblw4"
+                            << "1";
+        for (const char* name : {"lblw6", "lblw8", "lblw10", "lblw12", "lblw20"}) {
+            QTest::newRow(name) << name << "0";
+        }
+        QTest::newRow("threshold") << "lblS"
+                                   << "10";
+        QTest::newRow("maximum") << "lblmax"
+                                 << "20";
+        QTest::newRow("probability") << "lblP"
+                                     << "P(X>10)=";
+        QTest::newRow("chart maximum") << "lbldiamax"
+                                       << "10";
+    }
+    void startState() {
+        QFETCH(QString, label);
+        QFETCH(QString, text);
+        QCOMPARE(Label(label)->text(), text);
+    }
+
+    void startPositions() {
+        const UpDown* dice[] = {window->udw4,  window->udw6,  window->udw8,
+                                window->udw10, window->udw12, window->udw20};
+        QCOMPARE(dice[0]->Position(), 1);
+        for (int i = 1; i < 6; ++i) {
+            QCOMPARE(dice[i]->Position(), 0);
+        }
+        QCOMPARE(window->udTS->Position(), 3);
+        QCOMPARE(window->udS->Position(), 10);
+        QCOMPARE(window->udmax->Position(), 20);
+    }
+
+    // The dice of step 3 are there before anything is painted.
+    void firstPaintShowsStepPool() {
+        TfrmQZ fresh;
+        FirstPaint first;
+        fresh.lblw4->installEventFilter(&first);
+        fresh.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&fresh));
+        QTRY_VERIFY(first.painted);
+        QCOMPARE(first.text, QString("1"));
+    }
+
+    void windowFrame() {
+        QCOMPARE(window->windowTitle(), QString("Wahrscheinlichkeitsrechner Würfelsystem QZ"));
+        QVERIFY(window->windowFlags().testFlag(Qt::Tool));
+        QVERIFY(!window->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+        QVERIFY(window->testAttribute(Qt::WA_QuitOnClose));
+        QCOMPARE(window->minimumSize(), window->maximumSize());
+        QCOMPARE(window->frameGeometry().topLeft(), QPoint(601, 149));
+        const QWidget* client = window->centralWidget();
+        QCOMPARE(client->size(), QSize(331, 376));
+        QCOMPARE(client->y(), window->menuBar()->height());
+        QCOMPARE(window->height(), window->menuBar()->height() + 376);
+        QCOMPARE(window->palette().color(QPalette::Window),
+                 window->palette().color(QPalette::Button));
+    }
+
+    void controlPlaces_data() {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("parent");
+        QTest::addColumn<QRect>("place");
+        QTest::newRow("GroupBox1") << "GroupBox1"
+                                   << "client" << QRect(5, 45, 321, 41);
+        QTest::newRow("GroupBox2") << "GroupBox2"
+                                   << "client" << QRect(85, 0, 91, 41);
+        QTest::newRow("GroupBox3") << "GroupBox3"
+                                   << "client" << QRect(5, 90, 256, 41);
+        QTest::newRow("GroupBox4") << "GroupBox4"
+                                   << "client" << QRect(5, 0, 76, 41);
+        QTest::newRow("GroupBox5") << "GroupBox5"
+                                   << "client" << QRect(5, 135, 321, 236);
+        QTest::newRow("GroupBox6") << "GroupBox6"
+                                   << "client" << QRect(180, 0, 146, 41);
+        QTest::newRow("btncalc") << "btncalc"
+                                 << "client" << QRect(265, 90, 61, 21);
+        QTest::newRow("btndraw") << "btndraw"
+                                 << "client" << QRect(265, 110, 61, 21);
+        QTest::newRow("udTS") << "udTS"
+                              << "GroupBox4" << QRect(30, 15, 11, 16);
+        QTest::newRow("udS") << "udS"
+                             << "GroupBox2" << QRect(30, 15, 11, 16);
+        QTest::newRow("udmax") << "udmax"
+                               << "GroupBox6" << QRect(100, 15, 11, 16);
+        QTest::newRow("udw4") << "udw4"
+                              << "GroupBox1" << QRect(15, 15, 11, 16);
+        QTest::newRow("udw10") << "udw10"
+                               << "GroupBox1" << QRect(165, 15, 11, 16);
+        QTest::newRow("udw12") << "udw12"
+                               << "GroupBox1" << QRect(220, 15, 11, 16);
+        QTest::newRow("udw20") << "udw20"
+                               << "GroupBox1" << QRect(275, 15, 11, 16);
+        QTest::newRow("imgP") << "imgP"
+                              << "GroupBox5" << QRect(10, 15, 306, 206);
+        QTest::newRow("imgcy") << "imgcy"
+                               << "GroupBox5" << QRect(5, 15, 6, 206);
+        QTest::newRow("imgcx") << "imgcx"
+                               << "GroupBox5" << QRect(10, 220, 306, 6);
+    }
+    void controlPlaces() {
+        QFETCH(QString, control);
+        QFETCH(QString, parent);
+        QFETCH(QRect, place);
+        QWidget* widget = Control(control);
+        QCOMPARE(widget->parentWidget()->objectName(), parent);
+        QCOMPARE(widget->geometry(), place);
+    }
+
+    // Labels keep their left edge and take the size of their text in their font.
+    void labelPlaces_data() {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("parent");
+        QTest::addColumn<QPoint>("place");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<int>("pixels");
+        QTest::newRow("lblTS") << "lblTS"
+                               << "GroupBox4" << QPoint(45, 15) << "3" << 13;
+        QTest::newRow("Label6") << "Label6"
+                                << "GroupBox4" << QPoint(5, 15) << "TS" << 13;
+        QTest::newRow("lblS") << "lblS"
+                              << "GroupBox2" << QPoint(45, 15) << "10" << 13;
+        QTest::newRow("Label4") << "Label4"
+                                << "GroupBox2" << QPoint(10, 15) << "X>" << 13;
+        QTest::newRow("lblmax") << "lblmax"
+                                << "GroupBox6" << QPoint(114, 15) << "20" << 13;
+        QTest::newRow("Label10") << "Label10"
+                                 << "GroupBox6" << QPoint(10, 15) << "Maximalwert:" << 13;
+        QTest::newRow("lblw12") << "lblw12"
+                                << "GroupBox1" << QPoint(210, 15) << "0" << 13;
+        QTest::newRow("Label3") << "Label3"
+                                << "GroupBox1" << QPoint(75, 15) << "W6" << 13;
+        QTest::newRow("Label11") << "Label11"
+                                 << "GroupBox1" << QPoint(285, 15) << "W20" << 13;
+        QTest::newRow("lblP") << "lblP"
+                              << "GroupBox3" << QPoint(5, 15) << "P(X>10)=" << 13;
+        QTest::newRow("Label1") << "Label1"
+                                << "GroupBox5" << QPoint(4, 15) << "1" << 11;
+        QTest::newRow("Label8") << "Label8"
+                                << "GroupBox5" << QPoint(4, 221) << "0" << 11;
+    }
+    void labelPlaces() {
+        QFETCH(QString, label);
+        QFETCH(QString, parent);
+        QFETCH(QPoint, place);
+        QFETCH(QString, caption);
+        QFETCH(int, pixels);
+        QLabel* control = Label(label);
+        QCOMPARE(control->parentWidget()->objectName(), parent);
+        QCOMPARE(control->pos(), place);
+        QCOMPARE(control->text(), caption);
+        QCOMPARE(control->font().pixelSize(), pixels);
+        QCOMPARE(control->font().bold(), pixels == 13);
+        QCOMPARE(control->size(), control->sizeHint());
+    }
+
+    // Later siblings lie on top: the strips over the chart, the up-downs over the labels.
+    void creationOrder_data() {
+        QTest::addColumn<QString>("parent");
+        QTest::addColumn<QStringList>("children");
+        QTest::newRow("client") << "client"
+                                << QStringList{"GroupBox1", "GroupBox2", "GroupBox3", "GroupBox4",
+                                               "GroupBox5", "btncalc",   "GroupBox6", "btndraw"};
+        QTest::newRow("GroupBox1")
+            << "GroupBox1"
+            << QStringList{"lblw4",  "Label2", "Label3", "lblw6",  "Label5",  "lblw8",
+                           "Label7", "lblw10", "Label9", "lblw12", "Label11", "lblw20",
+                           "udw4",   "udw6",   "udw8",   "udw10",  "udw12",   "udw20"};
+        QTest::newRow("GroupBox4") << "GroupBox4" << QStringList{"lblTS", "Label6", "udTS"};
+        QTest::newRow("GroupBox2") << "GroupBox2" << QStringList{"lblS", "Label4", "udS"};
+        QTest::newRow("GroupBox6") << "GroupBox6" << QStringList{"lblmax", "Label10", "udmax"};
+        QTest::newRow("GroupBox5") << "GroupBox5" << QStringList{"imgP",      "Label1", "Label8",
+                                                                 "lbldiamax", "imgcy",  "imgcx"};
+    }
+    void creationOrder() {
+        QFETCH(QString, parent);
+        QFETCH(QStringList, children);
+        QStringList found;
+        for (QObject* child : Control(parent)->children()) {
+            if (child->isWidgetType() && !child->objectName().isEmpty()) {
+                found << child->objectName();
+            }
+        }
+        QCOMPARE(found, children);
+    }
+
+    void groupCaptions() {
+        const std::pair<const char*, QString> captions[] = {
+            {"GroupBox1", "Würfel"},
+            {"GroupBox2", "Würfelergebnis"},
+            {"GroupBox3", "Wahrscheinlichkeit"},
+            {"GroupBox4", "Trefferstufe"},
+            {"GroupBox5", "Wahrscheinlichkeitsverteilung"},
+            {"GroupBox6", "Verteilung berechnen"},
+        };
+        for (const auto& [name, caption] : captions) {
+            QCOMPARE(Control<QGroupBox>(name)->title(), caption);
+        }
+        QCOMPARE(window->btncalc->text(), QString("Einzelwert"));
+        QCOMPARE(window->btndraw->text(), QString("Verteilung"));
+    }
+
+    void onlyButtonsTakeFocus() {
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QTRY_COMPARE(QApplication::focusWidget(), window->btncalc);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), window->btndraw);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), window->btncalc);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), window->btndraw);
+        for (UpDown* upDown : window->findChildren<UpDown*>()) {
+            QCOMPARE(upDown->focusPolicy(), Qt::NoFocus);
+        }
+    }
+
+    // Every up-down and both ends of its range; the program sets the start position, which
+    // must not count as a click.
+    void upDownStep_data() {
+        QTest::addColumn<QString>("upDown");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<bool>("upper");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("step up") << "udTS"
+                                 << "lblTS" << 3 << true << 4;
+        QTest::newRow("step down") << "udTS"
+                                   << "lblTS" << 4 << false << 3;
+        QTest::newRow("step at 50") << "udTS"
+                                    << "lblTS" << 50 << true << 50;
+        QTest::newRow("step at 3") << "udTS"
+                                   << "lblTS" << 3 << false << 3;
+        QTest::newRow("threshold up") << "udS"
+                                      << "lblS" << 199 << true << 200;
+        QTest::newRow("threshold at 200") << "udS"
+                                          << "lblS" << 200 << true << 200;
+        QTest::newRow("threshold down") << "udS"
+                                        << "lblS" << 1 << false << 0;
+        QTest::newRow("threshold at 0") << "udS"
+                                        << "lblS" << 0 << false << 0;
+        QTest::newRow("maximum up") << "udmax"
+                                    << "lblmax" << 99 << true << 100;
+        QTest::newRow("maximum at 100") << "udmax"
+                                        << "lblmax" << 100 << true << 100;
+        QTest::newRow("maximum down") << "udmax"
+                                      << "lblmax" << 2 << false << 1;
+        QTest::newRow("maximum at 1") << "udmax"
+                                      << "lblmax" << 1 << false << 1;
+        const char* dice[][2] = {{"udw4", "lblw4"},   {"udw6", "lblw6"},   {"udw8", "lblw8"},
+                                 {"udw10", "lblw10"}, {"udw12", "lblw12"}, {"udw20", "lblw20"}};
+        for (const auto& [upDown, label] : dice) {
+            QTest::addRow("%s up", upDown) << upDown << label << 8 << true << 9;
+            QTest::addRow("%s at 9", upDown) << upDown << label << 9 << true << 9;
+            QTest::addRow("%s down", upDown) << upDown << label << 1 << false << 0;
+            QTest::addRow("%s at 0", upDown) << upDown << label << 0 << false << 0;
+        }
+    }
+    void upDownStep() {
+        QFETCH(QString, upDown);
+        QFETCH(QString, label);
+        QFETCH(int, start);
+        QFETCH(bool, upper);
+        QFETCH(int, expected);
+        UpDown* arrows = Arrows(upDown);
+        QSignalSpy clicks(arrows, &UpDown::clicked);
+        arrows->SetPosition(start);
+        QCOMPARE(clicks.count(), 0);
+        const QString before = Label(label)->text();
+
+        ClickArrow(arrows, upper);
+
+        QCOMPARE(arrows->Position(), expected);
+        if (expected == start) {
+            QCOMPARE(clicks.count(), 0);
+            QCOMPARE(Label(label)->text(), before);
+        } else {
+            QCOMPARE(clicks.count(), 1);
+            QCOMPARE(Label(label)->text(), QString::number(expected));
+            QCOMPARE(Label(label)->size(), Label(label)->sizeHint());
+        }
+    }
+
+    // Held down, an arrow keeps stepping by 1 up to the end of the range, one click each.
+    void heldArrowRepeatsUpToTheEnd() {
+        UpDown* arrows = window->udw8;
+        QSignalSpy clicks(arrows, &UpDown::clicked);
+        arrows->SetPosition(6);
+        QTest::mousePress(arrows, Qt::LeftButton, {}, QPoint(5, 3));
+        QCOMPARE(arrows->Position(), 7);
+        QTRY_COMPARE_WITH_TIMEOUT(arrows->Position(), 9, 3000);
+        QTest::qWait(3 * UpDown::kRepeatIntervalMs);
+        QTest::mouseRelease(arrows, Qt::LeftButton, {}, QPoint(5, 3));
+        QCOMPARE(arrows->Position(), 9);
+        QCOMPARE(clicks.count(), 3);
+        QCOMPARE(window->lblw8->text(), QString("9"));
+
+        QTest::mousePress(arrows, Qt::LeftButton, {}, QPoint(5, 12));
+        QTest::mouseRelease(arrows, Qt::LeftButton, {}, QPoint(5, 12));
+        QTest::qWait(UpDown::kRepeatDelayMs + 2 * UpDown::kRepeatIntervalMs);
+        QCOMPARE(arrows->Position(), 8);
+        QCOMPARE(clicks.count(), 4);
+    }
+
+    void stepClickFillsDice() {
+        ClickArrow(window->udTS, true);
+        QCOMPARE(window->lblTS->text(), QString("4"));
+        QCOMPARE(DiceLabelTexts(), (QStringList{"0", "1", "0", "0", "0", "0"}));
+    }
+
+    void handSetCountsGiveWayToTheNextStep() {
+        for (int i = 0; i < 4; ++i) {
+            ClickArrow(window->udw4, true);
+        }
+        ClickArrow(window->udw20, true);
+        QCOMPARE(DiceLabelTexts(), (QStringList{"5", "0", "0", "0", "0", "1"}));
+        QCOMPARE(window->lblTS->text(), QString("3"));
+
+        ClickArrow(window->udTS, true);
+
+        QCOMPARE(DiceLabelTexts(), (QStringList{"0", "1", "0", "0", "0", "0"}));
+        QCOMPARE(window->udw4->Position(), 0);
+        QCOMPARE(window->udw20->Position(), 0);
+    }
+
+    void applyStep_data() {
+        QTest::addColumn<int>("step");
+        QTest::addColumn<QStringList>("dice");
+        QTest::newRow("14") << 14 << QStringList{"1", "0", "0", "0", "0", "1"};
+        QTest::newRow("50") << 50 << QStringList{"0", "0", "2", "3", "0", "2"};
+        QTest::newRow("outside the table") << 2 << QStringList{"0", "0", "0", "0", "0", "0"};
+    }
+    void applyStep() {
+        QFETCH(int, step);
+        QFETCH(QStringList, dice);
+        window->ApplyStep(step);
+        QCOMPARE(DiceLabelTexts(), dice);
+        for (int i = 0; i < 6; ++i) {
+            QCOMPARE(QString::number(window->DiceCountPosition(i)), dice[i]);
+        }
+        QCOMPARE(window->lblTS->text(), QString("3"));
+    }
+
+    void singleValue_data() {
+        QTest::addColumn<char>("separator");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("comma") << ',' << "P(X>10)=0,4";
+        QTest::newRow("point") << '.' << "P(X>10)=0.4";
+    }
+    void singleValue() {
+        QFETCH(char, separator);
+        QFETCH(QString, text);
+        qz::SetDecimalSeparator(separator);
+        StepTo(10);
+        QCOMPARE(DiceLabelTexts(), (QStringList{"0", "1", "0", "1", "0", "0"}));
+
+        QTest::mouseClick(window->btncalc, Qt::LeftButton);
+
+        QCOMPARE(window->lblP->text(), text);
+        QCOMPARE(window->lblP->size(), window->lblP->sizeHint());
+        QVERIFY(window->btncalc->isEnabled());
+        QVERIFY(window->btndraw->isEnabled());
+        // Inputs changed afterwards compute nothing.
+        ClickArrow(window->udS, true);
+        ClickArrow(window->udw4, true);
+        QCOMPARE(window->lblP->text(), text);
+    }
+
+    void buttonsGreyedAroundCommand_data() {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("Einzelwert") << "btncalc";
+        QTest::newRow("Verteilung") << "btndraw";
+    }
+    void buttonsGreyedAroundCommand() {
+        QFETCH(QString, button);
+        EnableRecorder recorder;
+        window->btncalc->installEventFilter(&recorder);
+        window->btndraw->installEventFilter(&recorder);
+        QTest::mouseClick(Control<QPushButton>(button), Qt::LeftButton);
+        QCOMPARE(recorder.changes,
+                 (QStringList{"btndraw off", "btncalc off", "btndraw on", "btncalc on"}));
+    }
+
+    void distributionKeepsMaximumLabelAtRightEdge_data() {
+        QTest::addColumn<int>("maximum");
+        QTest::newRow("1") << 1;
+        QTest::newRow("20") << 20;
+        QTest::newRow("100") << 100;
+    }
+    void distributionKeepsMaximumLabelAtRightEdge() {
+        QFETCH(int, maximum);
+        window->udmax->SetPosition(maximum);
+        QTest::mouseClick(window->btndraw, Qt::LeftButton);
+        QCOMPARE(window->State().distribution.size(), std::size_t(maximum) + 1);
+        QCOMPARE(window->lbldiamax->text(), QString::number(maximum));
+        QCOMPARE(window->lbldiamax->geometry().right() + 1, 317);
+        QCOMPARE(window->lbldiamax->size(), window->lbldiamax->sizeHint());
+        QCOMPARE(window->lblP->text(), QString("P(X>10)="));
+    }
+
+    // The pointer over the chart reaches the readout through the window's handler.
+    void pointerOverChartShowsEntry() {
+        window->udmax->SetPosition(10);
+        QTest::mouseClick(window->btndraw, Qt::LeftButton);
+        QTest::mouseMove(window->imgP, QPoint(65, 100));
+        QTRY_COMPARE(window->lblP->text(), QString("P(X>2)=0,5"));
+        QCOMPARE(window->State().lastMarkX, 65);
+        QCOMPARE(window->State().lastMarkY, 100);
+        QCOMPARE(window->lblP->size(), window->lblP->sizeHint());
+    }
+
+    void formShowResetsMarksAndAppliesStep() {
+        window->State().lastMarkX = 17;
+        window->State().lastMarkY = 9;
+        window->udTS->SetPosition(8);
+        ClickArrow(window->udw4, true);
+        window->hide();
+        window->show();
+        QCOMPARE(window->State().lastMarkX, 0);
+        QCOMPARE(window->State().lastMarkY, 0);
+        QCOMPARE(DiceLabelTexts(), (QStringList{"0", "2", "0", "0", "0", "0"}));
+        QCOMPARE(window->lblTS->text(), QString("3"));
+    }
+
+    void menu() {
+        QCOMPARE(window->Datei1->title(), QString("&Datei"));
+        QCOMPARE(window->Hilfe1->title(), QString("&Hilfe"));
+        QCOMPARE(window->Diagrammexportieren1->text(), QString("Verteilung &Exportieren (*.xls)"));
+        QCOMPARE(window->Info1->text(), QString("Info ..."));
+        for (QAction* action : {window->Diagrammexportieren1, window->Info1}) {
+            QVERIFY(action->isEnabled());
+            QVERIFY(action->shortcut().isEmpty());
+        }
+    }
+
+    void accessKeys() {
+        qz::TfrmInfo info;
+        qz::frmInfo = &info;
+        int dialogs = 0;
+        window->SetSaveDialogRunner([&](QFileDialog&) -> std::optional<QString> {
+            ++dialogs;
+            return std::nullopt;
+        });
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+
+        QTest::keyClick(window.get(), Qt::Key_D, Qt::AltModifier);
+        QTRY_COMPARE(QApplication::activePopupWidget(), window->Datei1);
+        QTest::keyClick(window->Datei1, Qt::Key_E);
+        QTRY_COMPARE(dialogs, 1);
+        QTRY_VERIFY(QApplication::activePopupWidget() == nullptr);
+
+        QTest::keyClick(window.get(), Qt::Key_H, Qt::AltModifier);
+        QTRY_COMPARE(QApplication::activePopupWidget(), window->Hilfe1);
+        QTest::keyClick(window->Hilfe1, Qt::Key_Return);
+        QTRY_VERIFY(info.isVisible());
+    }
+
+    void exportBeforeAnyComputation() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("leer.xls");
+        window->SetSaveDialogRunner([&](QFileDialog&) { return std::optional(path); });
+        window->Diagrammexportieren1->trigger();
+        QCOMPARE(ReadAll(path), QByteArray("W4\tW6\tW8\tW10\tW12\tW20\r\n"
+                                           "0\t0\t0\t0\t0\t0\t\r\n"
+                                           "k:\tP(X>k):\r\n"));
+        QVERIFY(boxes->shown.isEmpty());
+    }
+
+    void exportAfterDistribution() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("w4.xls");
+        window->udmax->SetPosition(5);
+        QTest::mouseClick(window->btndraw, Qt::LeftButton);
+        window->SetSaveDialogRunner([&](QFileDialog&) { return std::optional(path); });
+        window->Diagrammexportieren1->trigger();
+        QCOMPARE(ReadAll(path), QByteArray("W4\tW6\tW8\tW10\tW12\tW20\r\n"
+                                           "1\t0\t0\t0\t0\t0\t\r\n"
+                                           "k:\tP(X>k):\r\n"
+                                           "0\t1\r\n1\t0,75\r\n2\t0,5\r\n3\t0,25\r\n"
+                                           "4\t0,25\r\n5\t0,1875\r\n"));
+    }
+
+    // The pool row is the latest capture, the rows the latest distribution: exactly the
+    // bytes the writer makes of the window's state.
+    void exportPairsLatestPoolWithLastTable() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("gemischt.xls");
+        const QString reference = dir.filePath("writer.xls");
+        QTest::mouseClick(window->btndraw, Qt::LeftButton);
+        StepTo(10);
+        QTest::mouseClick(window->btncalc, Qt::LeftButton);
+        window->SetSaveDialogRunner([&](QFileDialog&) { return std::optional(path); });
+        window->Diagrammexportieren1->trigger();
+
+        const qz::CalculatorState& state = window->State();
+        qz::WriteDistributionFile(reference.toStdString(), state.cumulativeCounts,
+                                  state.distribution);
+        const QByteArray bytes = ReadAll(path);
+        QCOMPARE(bytes, ReadAll(reference));
+        QVERIFY(bytes.contains("\r\n0\t1\t0\t1\t0\t0\t\r\n"));
+        QCOMPARE(bytes.count("\r\n"), 3 + 21);
+        QVERIFY(bytes.endsWith("\r\n20\t0,0009765625\r\n"));
+    }
+
+    void cancelTouchesNothing() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("alt.xls");
+        WriteAll(path, "unverändert");
+        window->SetSaveDialogRunner(
+            [](QFileDialog&) -> std::optional<QString> { return std::nullopt; });
+        QTest::mouseClick(window->btndraw, Qt::LeftButton);
+        window->Diagrammexportieren1->trigger();
+        QCOMPARE(ReadAll(path), QByteArray("unverändert"));
+        QVERIFY(boxes->shown.isEmpty());
+    }
+
+    void lastConfirmedPathIsProposedAgain() {
+        QTemporaryDir dir;
+        const QString first = dir.filePath("erste.xls");
+        QStringList proposed;
+        window->SetSaveDialogRunner([&](QFileDialog& dialog) -> std::optional<QString> {
+            proposed << dialog.selectedFiles().value(0);
+            if (proposed.size() == 1) {
+                return first;
+            }
+            return std::nullopt;
+        });
+        window->Diagrammexportieren1->trigger();
+        window->Diagrammexportieren1->trigger();
+        window->Diagrammexportieren1->trigger();
+        QCOMPARE(proposed.size(), 3);
+        QVERIFY(!proposed[0].endsWith("erste.xls"));
+        QCOMPARE(proposed[1], first);
+        QCOMPARE(proposed[2], first);
+    }
+
+    // Qt's own dialog, typed into like a user: no extension gets ".xls", an existing file is
+    // replaced whole and no question is asked.
+    void realDialogAddsSuffixAndReplacesWithoutQuestion() {
+        QTemporaryDir dir;
+        const QString existing = dir.filePath("bestand.xls");
+        WriteAll(existing, QByteArray(4000, 'x'));
+        QStringList filters;
+        QTimer::singleShot(0, [&] {
+            QTRY_VERIFY(qobject_cast<QFileDialog*>(QApplication::activeModalWidget()));
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            filters = dialog->nameFilters();
+            auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+            QVERIFY(name != nullptr);
+            name->setText(dir.filePath("bestand"));
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        window->Diagrammexportieren1->trigger();
+        QCOMPARE(filters, QStringList{"Excel-Datei (*.xls)"});
+        QVERIFY(boxes->shown.isEmpty());
+        QVERIFY(!window->sdDiag->isVisible());
+        QCOMPARE(ReadAll(existing), QByteArray("W4\tW6\tW8\tW10\tW12\tW20\r\n"
+                                               "0\t0\t0\t0\t0\t0\t\r\n"
+                                               "k:\tP(X>k):\r\n"));
+        QVERIFY(!QFile::exists(dir.filePath("bestand")));
+    }
+
+    void accessDeniedIsShownAndProgramGoesOn() {
+        QTemporaryDir dir;
+        const QString locked = dir.filePath("gesperrt");
+        QVERIFY(QDir().mkdir(locked));
+        QVERIFY(chmod(QFile::encodeName(locked).constData(), 0555) == 0);
+        const QString path = locked + "/aus.xls";
+        window->SetSaveDialogRunner([&](QFileDialog&) { return std::optional(path); });
+        {
+            UnprivilegedScope unprivileged;
+            window->Diagrammexportieren1->trigger();
+        }
+        QCOMPARE(boxes->shown.size(), 1);
+        QCOMPARE(boxes->shown[0].text, QString("Dateizugriff verweigert."));
+        QCOMPARE(boxes->shown[0].title, QString("uqz_test"));
+        QCOMPARE(boxes->shown[0].icon, QMessageBox::Critical);
+        QCOMPARE(boxes->shown[0].buttons, 1);
+        QVERIFY(!QFile::exists(path));
+
+        StepTo(10);
+        QTest::mouseClick(window->btncalc, Qt::LeftButton);
+        QCOMPARE(window->lblP->text(), QString("P(X>10)=0,4"));
+        QVERIFY(window->btncalc->isEnabled());
+    }
+
+    void handlerExceptionIsShownAndProgramGoesOn() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("danach.xls");
+        bool fail = true;
+        window->SetSaveDialogRunner([&](QFileDialog&) -> std::optional<QString> {
+            if (fail) {
+                throw std::runtime_error("Kein Dialog");
+            }
+            return path;
+        });
+        window->Diagrammexportieren1->trigger();
+        QCOMPARE(boxes->shown.size(), 1);
+        QCOMPARE(boxes->shown[0].text, QString("Kein Dialog."));
+
+        fail = false;
+        window->Diagrammexportieren1->trigger();
+        QVERIFY(ReadAll(path).startsWith("W4"));
+        QCOMPARE(boxes->shown.size(), 1);
+    }
+
+    // The net at the event loop, for an exception that no handler wrapper caught.
+    void exceptionAtEventLoopIsShown() {
+        ThrowingObject receiver;
+        QEvent event(QEvent::User);
+        QCoreApplication::sendEvent(&receiver, &event);
+        QCOMPARE(boxes->shown.size(), 1);
+        QCOMPARE(boxes->shown[0].text, QString("Fehler im Ereignis."));
+        ClickArrow(window->udTS, true);
+        QCOMPARE(window->lblTS->text(), QString("4"));
+    }
+
+    void localeChangeRereadsSeparator() {
+        locale_t german = newlocale(LC_NUMERIC_MASK, "de_DE.UTF-8", static_cast<locale_t>(0));
+        if (german == static_cast<locale_t>(0)) {
+            QSKIP("the de_DE.UTF-8 locale is not installed");
+        }
+        freelocale(german);
+        const QByteArray saved = qgetenv("LC_ALL");
+        qz::SetDecimalSeparator('.');
+        StepTo(10);
+        QTest::mouseClick(window->btncalc, Qt::LeftButton);
+
+        qputenv("LC_ALL", "de_DE.UTF-8");
+        QEvent change(QEvent::LocaleChange);
+        QCoreApplication::sendEvent(qApp, &change);
+        const char separator = qz::DecimalSeparator();
+        qputenv("LC_ALL", saved);
+
+        QCOMPARE(separator, ',');
+        QCOMPARE(window->lblP->text(), QString("P(X>10)=0.4"));
+        QTest::mouseClick(window->btncalc, Qt::LeftButton);
+        QCOMPARE(window->lblP->text(), QString("P(X>10)=0,4"));
+        // The C library's own conversions stay in the C locale.
+        QCOMPARE(QByteArray(std::localeconv()->decimal_point), QByteArray("."));
+    }
+};
+
+int main(int argc, char** argv) {
+    qz::Application application(argc, argv);
+    MainWindowTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "uQZ_test.moc"

@@ -1,0 +1,138 @@
+#include "ui/application.h"
+
+#include "probability/number_text.h"
+#include "ui/uInfo.h"
+#include "ui/uQZ.h"
+
+#include <QEvent>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QStyle>
+#include <QStyleFactory>
+
+#include <clocale>
+#include <cstdio>
+#include <memory>
+
+namespace qz {
+
+namespace {
+
+QFont PinnedFont(int pixels, bool bold) {
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(pixels);
+    font.setBold(bold);
+    // Whole-pixel glyphs, as the layout's sizes were made for.
+    font.setHintingPreference(QFont::PreferFullHinting);
+    font.setStyleStrategy(QFont::NoAntialias);
+    return font;
+}
+
+bool gMessageBoxOpen = false;
+
+} // namespace
+
+QFont WindowFont() {
+    return PinnedFont(11, false);
+}
+QFont BoldFont() {
+    return PinnedFont(13, true);
+}
+QFont InfoTitleFont() {
+    return PinnedFont(16, true);
+}
+
+Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
+    SetDecimalSeparator(LocaleDecimalSeparator());
+    // QApplication switched the C library to the user's locale; number conversions
+    // anywhere in the program must not depend on it.
+    std::setlocale(LC_NUMERIC, "C");
+    // A fixed style and font keep every place and size independent of the desktop.
+    if (QStyle* style = QStyleFactory::create(QStringLiteral("Windows"))) {
+        setStyle(style);
+        setPalette(style->standardPalette());
+    }
+    setFont(WindowFont());
+}
+
+bool Application::notify(QObject* receiver, QEvent* event) {
+    if (receiver == this && event->type() == QEvent::LocaleChange) {
+        // Texts already shown keep their separator; new ones take the new one.
+        SetDecimalSeparator(LocaleDecimalSeparator());
+    }
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        ShowException(std::current_exception());
+        return false;
+    }
+}
+
+QString ApplicationTitle(const QString& executablePath) {
+    const QString name = QFileInfo(executablePath).completeBaseName();
+    if (name.isEmpty()) {
+        return name;
+    }
+    return name.left(1) + name.mid(1).toLower();
+}
+
+QString ApplicationTitle() {
+    return ApplicationTitle(QCoreApplication::applicationFilePath());
+}
+
+QString ExceptionMessageText(const QString& message) {
+    if (!message.isEmpty() && message.back() > QLatin1Char('.')) {
+        return message + QLatin1Char('.');
+    }
+    return message;
+}
+
+void ShowExceptionMessage(const QString& message) {
+    const QString text = ExceptionMessageText(message);
+    if (gMessageBoxOpen) {
+        std::fprintf(stderr, "%s: %s\n", qUtf8Printable(ApplicationTitle()), qUtf8Printable(text));
+        return;
+    }
+    gMessageBoxOpen = true;
+    struct Reset {
+        ~Reset() { gMessageBoxOpen = false; }
+    } reset;
+    QMessageBox box(QMessageBox::Critical, ApplicationTitle(), text, QMessageBox::Ok,
+                    QApplication::activeWindow());
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
+void ShowException(std::exception_ptr exception) noexcept {
+    try {
+        QString message;
+        try {
+            std::rethrow_exception(exception);
+        } catch (const std::exception& error) {
+            message = QString::fromUtf8(error.what());
+        } catch (...) {
+            message = QStringLiteral("Unbekannter Fehler");
+        }
+        ShowExceptionMessage(message);
+    } catch (...) {
+        std::fputs("The error message could not be shown.\n", stderr);
+    }
+}
+
+int RunProgram() {
+    auto main = std::make_unique<TfrmQZ>();
+    auto info = std::make_unique<TfrmInfo>();
+    frmQZ = main.get();
+    frmInfo = info.get();
+    frmQZ->show();
+    const int exitCode = QApplication::exec();
+    // Both windows go, the info window whether it is visible or not.
+    frmQZ = nullptr;
+    frmInfo = nullptr;
+    main.reset();
+    info.reset();
+    return exitCode;
+}
+
+} // namespace qz

@@ -1,0 +1,53 @@
+#include "ui/uInfo.h"
+
+#include "ui/application.h"
+
+#include <QLabel>
+
+namespace qz {
+
+TfrmInfo* frmInfo = nullptr;
+
+namespace {
+
+QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption, QPoint place,
+                  const QFont& font) {
+    auto* label = new QLabel(caption, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(font);
+    label->setAutoFillBackground(true);
+    label->move(place);
+    label->adjustSize();
+    return label;
+}
+
+} // namespace
+
+TfrmInfo::TfrmInfo(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("frmInfo"));
+    setWindowTitle(QStringLiteral("Info über ..."));
+    // A tool window does not keep the program running: closing it only hides it.
+    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setFont(WindowFont());
+    QPalette buttonFace = palette();
+    buttonFace.setColor(QPalette::Window, buttonFace.color(QPalette::Button));
+    setPalette(buttonFace);
+    setAutoFillBackground(true);
+
+    Label1 = MakeLabel(this, "Label1", QStringLiteral("Wahrscheinlichkeitsrechner QZ"), {5, 5},
+                       InfoTitleFont());
+    Label2 = MakeLabel(this, "Label2", QStringLiteral("Ein Programm des QZ-Projekts"), {5, 35},
+                       WindowFont());
+    Label3 = MakeLabel(this, "Label3", QStringLiteral("2026"), {5, 50}, WindowFont());
+    Label4 = MakeLabel(this, "Label4", QStringLiteral("v.1.0"), {225, 25}, BoldFont());
+    Label5 = MakeLabel(this, "Label5", QStringLiteral("Kontakt:"), {5, 65}, WindowFont());
+    Label6 =
+        MakeLabel(this, "Label6", QStringLiteral("qz-projekt@example.org"), {50, 65}, WindowFont());
+
+    setFixedSize(261, 81);
+    move(548, 265);
+}
+
+} // namespace qz
