@@ -1,0 +1,125 @@
+#!/usr/bin/env bash
+# The real program in a private X server, used as a person would with xdotool: step up to
+# 10, "Verteilung", pointer over the chart, export through the save dialog, "Einzelwert",
+# close. Arguments: the pQZ executable, expected_export, close_window.
+set -euo pipefail
+program=$1
+expected_export=$2
+close_window=$3
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=session.sh
+source "$here/session.sh"
+
+start_x
+start_program "$program"
+main_window=$window
+echo "main window $main_window at $window_x,$window_y, ${window_width}x$window_height, menu bar $menu_height"
+
+# Client places of the layout: udTS at 35,15 (11 x 16, upper arrow in its top half),
+# "Einzelwert" at 265,90 and "Verteilung" at 265,110 (61 x 21), the chart imgP at 15,150
+# (306 x 206), imgcy at 10,150 and imgcx at 15,355.
+chart_x=15
+chart_y=150
+
+click_client 40 19 7
+click_client 295 120
+
+# Chart coordinates to client coordinates, for the expectation lines.
+chart_expect() {
+    awk -v cx="$chart_x" -v cy="$chart_y" 'NF { print $1 + cx, $2 + cy, $3, $4 }'
+}
+
+chart_drawn() {
+    shoot "$session_dir/shot.png"
+    client_pixels "$session_dir/shot.png" 10 150 312 212 "$session_dir/chart.txt"
+    chart_expect <<<"31 3 FF0000 probe" | expect_pixels "$session_dir/chart.txt" >/dev/null
+}
+wait_for 15 chart_drawn || true
+
+# One W6 and one W10 up to 20: the points of the curve inside the chart, the vertical-axis
+# ticks (column 1), the horizontal-axis ticks (the two bottom rows) and white beside them.
+{
+    for point in 0,0 15,0 31,3 46,10 61,21 76,34 92,52 107,69 122,86 138,105 153,124 \
+        168,140 184,153 199,164 214,171 230,175 245,180 260,185 275,189 291,192; do
+        echo "${point%,*} ${point#*,} FF0000 curve"
+    done
+    for row in 21 41 62 82 103 124 144 165 185; do
+        echo "1 $row 0000FF vertical-axis tick"
+        echo "2 $row FFFFFF beside a vertical-axis tick"
+    done
+    for column in 0 15 31 46 61 76 92 107 122 138 153 168 184 199 214 230 245 260 275 291; do
+        echo "$column 205 0000FF horizontal-axis tick"
+        echo "$column 204 0000FF horizontal-axis tick"
+        echo "$column 203 FFFFFF above a horizontal-axis tick"
+    done
+    echo "16 205 FFFFFF between ticks"
+    echo "305 205 FFFFFF between ticks"
+    echo "150 60 FFFFFF background of the chart"
+} | chart_expect | expect_pixels "$session_dir/chart.txt" ||
+    session_fail "the chart does not show the distribution of step 10"
+echo "chart drawn"
+
+# The pointer over chart column 152, row 100: marks on both strips.
+xdotool mousemove $((client_x + chart_x + 152)) $((client_y + chart_y + 100))
+marks_drawn() {
+    shoot "$session_dir/shot.png"
+    client_pixels "$session_dir/shot.png" 10 150 312 212 "$session_dir/chart.txt"
+    expect_pixels "$session_dir/chart.txt" >/dev/null <<<"10 250 000000 probe"
+}
+wait_for 10 marks_drawn || true
+{
+    for x in 10 11 12 13; do echo "$x 250 000000 mark on imgcy"; done
+    echo "15 250 FFFFFF chart column 0 through imgcy"
+    for y in 357 358 359 360; do echo "167 $y 000000 mark on imgcx"; done
+    echo "167 355 FFFFFF chart bottom row through imgcx"
+    echo "168 355 0000FF tick in the bottom row through imgcx"
+} | expect_pixels "$session_dir/chart.txt" || session_fail "the pointer marks are not where the pointer is"
+echo "pointer marks drawn"
+
+# "&Datei", then its one item "Verteilung &Exportieren (*.xls)" in the menu that opens
+# under it.
+xdotool mousemove $((client_x + 20)) $((window_y + menu_height / 2)) sleep 0.1 click 1
+sleep 0.5
+xdotool mousemove $((client_x + 40)) $((client_y + 12)) sleep 0.1 click 1
+
+other_window() {
+    dialog=$(xdotool search --onlyvisible --pid "$program_pid" 2>/dev/null |
+        grep -vx "$main_window" | head -n1) || true
+    [[ -n "$dialog" ]]
+}
+wait_for 15 other_window || session_fail "the save dialog did not open"
+timeout 5 xdotool windowfocus --sync "$dialog" 2>/dev/null || true
+sleep 0.5
+export_path="$session_dir/verteilung.xls"
+xdotool type --delay 40 "$export_path"
+sleep 0.3
+xdotool key Return
+wait_for 15 test -s "$export_path" || session_fail "no export file was written"
+dialog_closed() { ! other_window; }
+wait_for 10 dialog_closed || session_fail "the save dialog stayed open"
+
+LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8 "$expected_export" "$session_dir/expected.xls" 10 20
+cmp "$session_dir/expected.xls" "$export_path" ||
+    session_fail "the export file differs from the writer's file for step 10 up to 20"
+# Independent of the writer: the pool row and one row of the table, by hand.
+grep -q $'^0\t1\t0\t1\t0\t0\t\r$' "$export_path" || session_fail "pool row of the export"
+grep -q $'^10\t0,4\r$' "$export_path" || session_fail "row 10 of the export"
+[[ $(wc -l <"$export_path") -eq 24 ]] || session_fail "the export should have 24 lines"
+echo "export written"
+
+click_client 295 100
+sleep 0.3
+running "$program_pid" || session_fail "the program ended after \"Einzelwert\""
+echo "single value computed"
+
+"$close_window" "$main_window"
+program_gone() { ! running "$program_pid"; }
+wait_for 15 program_gone || session_fail "the program did not end when its window was closed"
+set +e
+wait "$program_pid"
+status=$?
+set -e
+program_pid=""
+((status == 0)) || session_fail "the program ended with status $status"
+echo "program ended with status 0"
+echo "PASS"
