@@ -6,7 +6,7 @@ packages=(
     # build
     cmake g++ libgtest-dev libbenchmark-dev
     # the desktop program
-    qt6-base-dev qt6-qpa-plugins fonts-liberation2
+    qt6-base-dev qt6-qpa-plugins fonts-liberation2 qt6-translations-l10n
     # tests: a German locale, a real X server driven like a user, screenshots
     locales xvfb xauth xdotool x11-apps imagemagick
     # the end-to-end test's window-close helper

@@ -6,9 +6,12 @@
 
 #include <QEvent>
 #include <QFileInfo>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QTranslator>
 
 #include <clocale>
 #include <cstdio>
@@ -54,6 +57,12 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
         setPalette(style->standardPalette());
     }
     setFont(WindowFont());
+    // Qt's own dialogs and buttons speak the desktop's language, as the system's would.
+    auto* translator = new QTranslator(this);
+    if (translator->load(QLocale::system(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        installTranslator(translator);
+    }
 }
 
 bool Application::notify(QObject* receiver, QEvent* event) {
