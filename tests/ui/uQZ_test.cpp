@@ -760,6 +760,32 @@ private slots:
         QCOMPARE(boxes->shown.size(), 1);
     }
 
+    // An error while the box of another is open must not stack a second box (a handler that
+    // fails on every repaint would otherwise open boxes without end).
+    void noSecondBoxWhileOneIsOpen() {
+        int calls = 0;
+        const auto secondError = [&calls] {
+            if (calls++ == 0) {
+                qz::ShowExceptionMessage("zweiter Fehler");
+            }
+        };
+        MessageBoxWatcher nested; // answers a nested box, should one open
+        nested.whileOpen = secondError;
+        boxes->whileOpen = secondError;
+        window->SetSaveDialogRunner([](QFileDialog&) -> std::optional<QString> {
+            throw std::runtime_error("erster Fehler");
+        });
+        window->Diagrammexportieren1->trigger();
+        QCOMPARE(calls, 1);
+        QCOMPARE(boxes->shown.size() + nested.shown.size(), 1);
+        const auto& shown = boxes->shown.isEmpty() ? nested.shown : boxes->shown;
+        QCOMPARE(shown[0].text, QString("erster Fehler."));
+
+        // The guard is released with the box.
+        window->Diagrammexportieren1->trigger();
+        QCOMPARE(boxes->shown.size() + nested.shown.size(), 2);
+    }
+
     // The net at the event loop, for an exception that no handler wrapper caught.
     void exceptionAtEventLoopIsShown() {
         ThrowingObject receiver;

@@ -9,6 +9,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
+
 // Answers every message box that opens (OK) and keeps what it showed: the handlers show
 // errors in modal boxes, which would otherwise block the test.
 class MessageBoxWatcher {
@@ -28,6 +30,9 @@ public:
             }
             shown.append({box->windowTitle(), box->text(), box->icon(),
                           static_cast<int>(box->buttons().size())});
+            if (whileOpen) {
+                whileOpen();
+            }
             // A question would be answered with yes, so the dialog behind it can close.
             QAbstractButton* answer = box->button(QMessageBox::Ok);
             if (answer == nullptr) {
@@ -43,6 +48,7 @@ public:
     }
 
     QList<Shown> shown;
+    std::function<void()> whileOpen; // runs while a box is open, before it is answered
 
 private:
     QTimer timer_;
