@@ -224,11 +224,14 @@ void DrawDistribution(const ChartView& view, const std::vector<double>& distribu
     }
 }
 
-void DrawCursorMarks(const ChartView& view, std::int32_t x, std::int32_t y) {
+namespace {
+
+// The marks beside the chart: black to draw them, white (transparent on a strip) to erase.
+void PaintCursorMarks(const ChartView& view, std::int32_t x, std::int32_t y, QRgb color) {
     DrawingSurface& cx = view.imgcx.Canvas();
     DrawingSurface& cy = view.imgcy.Canvas();
-    cx.SetPenColor(kBlack);
-    cy.SetPenColor(kBlack);
+    cx.SetPenColor(color);
+    cy.SetPenColor(color);
     cy.MoveTo(0, y);
     cy.LineTo(4, y);
     const std::int32_t h = cx.ClientHeight();
@@ -236,16 +239,14 @@ void DrawCursorMarks(const ChartView& view, std::int32_t x, std::int32_t y) {
     cx.LineTo(x, h - 5);
 }
 
+} // namespace
+
+void DrawCursorMarks(const ChartView& view, std::int32_t x, std::int32_t y) {
+    PaintCursorMarks(view, x, y, kBlack);
+}
+
 void EraseCursorMarks(const ChartView& view, std::int32_t x, std::int32_t y) {
-    DrawingSurface& cx = view.imgcx.Canvas();
-    DrawingSurface& cy = view.imgcy.Canvas();
-    cx.SetPenColor(kWhite);
-    cy.SetPenColor(kWhite);
-    cy.MoveTo(0, y);
-    cy.LineTo(4, y);
-    const std::int32_t h = cx.ClientHeight();
-    cx.MoveTo(x, h - 1);
-    cx.LineTo(x, h - 5);
+    PaintCursorMarks(view, x, y, kWhite);
 }
 
 std::int32_t ReadoutIndex(std::int32_t width, std::int32_t lastIndex, std::int32_t x) {

@@ -3,6 +3,8 @@
 
 #include "probability/number_text.h"
 
+#include "tests/support/files.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -26,6 +28,9 @@ namespace qz {
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::ReadAll;
+using testing_support::TempDir;
+using testing_support::WriteAll;
 
 constexpr uid_t kNobody = 65534;
 constexpr int kCannotDropPrivileges = 77;
@@ -43,15 +48,6 @@ const std::string kOneW4MaxFive = "W4\tW6\tW8\tW10\tW12\tW20\r\n"
 const CumulativeCounts kOneW4{1, 1, 1, 1, 1, 1};
 const std::vector<double> kOneW4Table{1, 0.75, 0.5, 0.25, 0.25, 0.1875};
 
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteAll(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
 std::size_t OpenDescriptorCount() {
     return static_cast<std::size_t>(
         std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator{}));
@@ -66,34 +62,6 @@ std::string ErrorOf(const std::function<void()>& f) {
     }
     return "no error";
 }
-
-// A fresh folder, searchable by everyone (for the unprivileged child), removed at the end.
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "qz_export_XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("mkdtemp failed");
-        }
-        path_ = pattern;
-        fs::permissions(path_, fs::perms::owner_all | fs::perms::group_read |
-                                   fs::perms::group_exec | fs::perms::others_read |
-                                   fs::perms::others_exec);
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
-        for (const auto& entry : fs::recursive_directory_iterator(path_, ignored)) {
-            fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ignored);
-        }
-        fs::remove_all(path_, ignored);
-    }
-    const fs::path& Path() const { return path_; }
-    fs::path operator/(const std::string& name) const { return path_ / name; }
-
-private:
-    fs::path path_;
-};
 
 // Runs f as an unprivileged user, where file modes apply: in a forked child that drops to
 // nobody when the tests run as root (as in CI), directly otherwise. Returns f's text, or
