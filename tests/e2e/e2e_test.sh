@@ -76,18 +76,28 @@ wait_for 10 marks_drawn || true
 } | expect_pixels "$session_dir/chart.txt" || session_fail "the pointer marks are not where the pointer is"
 echo "pointer marks drawn"
 
-# "&Datei", then its one item "Verteilung &Exportieren (*.xls)" in the menu that opens
-# under it.
-xdotool mousemove $((client_x + 20)) $((window_y + menu_height / 2)) sleep 0.1 click 1
-sleep 0.5
-xdotool mousemove $((client_x + 40)) $((client_y + 12)) sleep 0.1 click 1
-
 other_window() {
     dialog=$(xdotool search --onlyvisible --pid "$program_pid" 2>/dev/null |
         grep -vx "$main_window" | head -n1) || true
     [[ -n "$dialog" ]]
 }
-wait_for 15 other_window || session_fail "the save dialog did not open"
+
+# "&Datei", then its one item "Verteilung &Exportieren (*.xls)" in the menu that opens
+# under it. On a loaded machine the menu can open after the second click has gone by:
+# close whatever is open and try again.
+dialog_opened=false
+for attempt in 1 2 3; do
+    xdotool mousemove $((client_x + 20)) $((window_y + menu_height / 2)) sleep 0.1 click 1
+    sleep $((attempt))
+    xdotool mousemove $((client_x + 40)) $((client_y + 12)) sleep 0.1 click 1
+    if wait_for 10 other_window; then
+        dialog_opened=true
+        break
+    fi
+    xdotool key Escape
+    sleep 0.5
+done
+$dialog_opened || session_fail "the save dialog did not open"
 timeout 5 xdotool windowfocus --sync "$dialog" 2>/dev/null || true
 sleep 0.5
 export_path="$session_dir/verteilung.xls"
