@@ -4,38 +4,39 @@
 #include <stdexcept>
 
 namespace qz {
+inline namespace QZ_EXTENDED_NAMESPACE {
 
-long double IntPow(long double x, std::int32_t n) {
+Extended IntPow(Extended x, std::int32_t n) {
     if (n < 0) {
         n = -n;
-        x = 1.0L / x;
+        x = Extended(1) / x;
     }
     if (n == 0) {
-        return 1.0L;
+        return Extended(1);
     }
-    long double result = x;
+    Extended result = x;
     for (std::int32_t i = 1; i < n; ++i) {
         result = x * result;
     }
     return result;
 }
 
-long double DieExactProbability(std::int32_t a, std::int32_t v) {
+Extended DieExactProbability(std::int32_t a, std::int32_t v) {
     if (v <= 0 || v % a == 0) {
-        return 0.0L;
+        return Extended(0);
     }
     return IntPow(a, -(v / a + 1));
 }
 
-long double DieExceedProbability(std::int32_t a, std::int32_t v) {
+Extended DieExceedProbability(std::int32_t a, std::int32_t v) {
     if (a == 0) {
-        return 0.0L;
+        return Extended(0);
     }
     if (v <= 0) {
-        return 1.0L;
+        return Extended(1);
     }
     // One rounded division of exact integers; multiplying by a reciprocal power rounds twice.
-    return static_cast<long double>(a - v % a) / IntPow(a, v / a + 1);
+    return Extended(a - v % a) / IntPow(a, v / a + 1);
 }
 
 PoolExceedance::PoolExceedance(const CumulativeCounts& counts) : counts_(counts) {
@@ -48,16 +49,16 @@ PoolExceedance::PoolExceedance(const CumulativeCounts& counts) : counts_(counts)
     values_.resize(dieTypeOf_.size());
 }
 
-long double PoolExceedance::ExceedProbability(std::int32_t d, std::int32_t c) {
+Extended PoolExceedance::ExceedProbability(std::int32_t d, std::int32_t c) {
     if (d < 1) {
         throw std::out_of_range("die position starts at 1");
     }
     const std::int32_t n = DiceCount();
     if (d > n) {
-        return 0.0L;
+        return Extended(0);
     }
     if (n - d >= c) {
-        return 1.0L; // the n - d + 1 remaining dice total at least n - d + 1
+        return Extended(1); // the n - d + 1 remaining dice total at least n - d + 1
     }
     ExtendTo(c);
     return values_[d - 1][c];
@@ -94,16 +95,16 @@ void PoolExceedance::ExtendTo(std::int32_t c) {
         auto& row = values_[d - 1];
         for (std::int32_t cc = filled_ + 1; cc <= c; ++cc) {
             if (n - d >= cc) {
-                row.push_back(1.0L);
+                row.push_back(Extended(1));
                 continue;
             }
-            long double sum = 0.0L;
+            Extended sum = Extended(0);
             if (d < n) {
-                const long double* next = values_[d].data();
+                const Extended* next = values_[d].data();
                 for (std::int32_t base = 0; base < cc; base += a) {
-                    const long double exact = tables.exact[base / a];
+                    const Extended exact = tables.exact[base / a];
                     const std::int32_t last = std::min(a - 1, cc - base);
-                    const long double* rest = next + (cc - base);
+                    const Extended* rest = next + (cc - base);
                     for (std::int32_t r = 1; r <= last; ++r) {
                         sum = exact * rest[-r] + sum;
                     }
@@ -124,8 +125,9 @@ void PoolExceedance::FillDistribution(std::span<double> table, std::int32_t n) {
     }
     ExtendTo(n);
     for (std::int32_t k = 0; k <= n; ++k) {
-        table[k] = static_cast<double>(ExceedProbability(1, k));
+        table[k] = NarrowToDouble(ExceedProbability(1, k));
     }
 }
 
+} // namespace QZ_EXTENDED_NAMESPACE
 } // namespace qz

@@ -9,15 +9,16 @@
 #include <vector>
 
 namespace qz {
+inline namespace QZ_EXTENDED_NAMESPACE {
 
 // x to the power n: for n < 0 the reciprocal first, then repeated multiplication.
-long double IntPow(long double x, std::int32_t n);
+Extended IntPow(Extended x, std::int32_t n);
 
 // Probability that one exploding die with a sides (a > 0) totals exactly v.
-long double DieExactProbability(std::int32_t a, std::int32_t v);
+Extended DieExactProbability(std::int32_t a, std::int32_t v);
 
 // Probability that one exploding die with a sides totals more than v.
-long double DieExceedProbability(std::int32_t a, std::int32_t v);
+Extended DieExceedProbability(std::int32_t a, std::int32_t v);
 
 // The exceedance probabilities of one captured pool. Every value is the one the plain
 // recursion over the dice gives, bit for bit; values once computed are kept and reused,
@@ -27,7 +28,7 @@ public:
     explicit PoolExceedance(const CumulativeCounts& counts);
 
     // P(X_d + ... + X_N > c) for the dice from position d (1-based) on.
-    long double ExceedProbability(std::int32_t d, std::int32_t c);
+    Extended ExceedProbability(std::int32_t d, std::int32_t c);
 
     // Entries 0 to n of table (which holds at least n + 1) become P(X > k), narrowed
     // to double; nothing happens for n < 0.
@@ -39,8 +40,8 @@ public:
 private:
     // One die type's probabilities, by total and by number of top faces rolled.
     struct DieTables {
-        std::vector<long double> exceed; // index v: P(total > v)
-        std::vector<long double> exact;  // index q: P(total = q·a + r), the same for r = 1..a-1
+        std::vector<Extended> exceed; // index v: P(total > v)
+        std::vector<Extended> exact;  // index q: P(total = q·a + r), the same for r = 1..a-1
     };
 
     void ExtendTo(std::int32_t c);
@@ -49,8 +50,9 @@ private:
     CumulativeCounts counts_;
     std::vector<int> dieTypeOf_; // die type index of die d at d - 1
     std::array<DieTables, kDieTypeCount> dieTables_;
-    std::vector<std::vector<long double>> values_; // per die d: P(rest from d > c), c = 0..filled_
+    std::vector<std::vector<Extended>> values_; // per die d: P(rest from d > c), c = 0..filled_
     std::int32_t filled_ = -1;
 };
 
+} // namespace QZ_EXTENDED_NAMESPACE
 } // namespace qz

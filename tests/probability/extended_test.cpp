@@ -1,0 +1,297 @@
+// The extended type's helpers: the same results from the software type as from the x87
+// unit, and the hex text as glibc prints it.
+#include "probability/extended.h"
+#include "probability/soft_extended.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <limits>
+#include <ostream>
+#include <random>
+#include <string>
+
+namespace qz {
+
+// Failures show the value, not the bytes of the struct.
+void PrintTo(const ExtendedBits& bits, std::ostream* out) {
+    *out << HexLiteral(bits);
+}
+
+namespace {
+
+constexpr std::uint64_t kTop = std::uint64_t{1} << 63;
+
+ExtendedBits Bits(bool negative, std::uint16_t exponent, std::uint64_t significand) {
+    return ExtendedBits{negative, exponent, significand};
+}
+
+// significand × 2^(exponent − 63) in the software type.
+SoftExtended Soft(std::uint64_t significand, std::int32_t exponent, bool negative = false) {
+    return SoftFromBits(
+        Bits(negative, static_cast<std::uint16_t>(exponent + kExtendedExponentBias), significand));
+}
+
+struct HexCase {
+    const char* name;
+    ExtendedBits bits;
+    const char* text;
+};
+
+class HexLiteralTest : public testing::TestWithParam<HexCase> {};
+
+TEST_P(HexLiteralTest, PrintsLikeGlibc) {
+    EXPECT_EQ(HexLiteral(GetParam().bits), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bits, HexLiteralTest,
+    testing::Values(
+        HexCase{"Zero", Bits(false, 0, 0), "0x0p+0"},
+        HexCase{"MinusZero", Bits(true, 0, 0), "-0x0p+0"},
+        HexCase{"One", Bits(false, 16383, kTop), "0x8p-3"},
+        HexCase{"Half", Bits(false, 16382, kTop), "0x8p-4"},
+        HexCase{"ThreeSixteenths", Bits(false, 16380, 0xC000000000000000), "0xcp-6"},
+        HexCase{"Fifteen", Bits(false, 16386, 0xF000000000000000), "0xfp+0"},
+        HexCase{"Sixteen", Bits(false, 16387, kTop), "0x8p+1"},
+        HexCase{"MinusOneAndAHalf", Bits(true, 16383, 0xC000000000000000), "-0xcp-3"},
+        HexCase{"TwoFifthsOfTheRecursion", Bits(false, 16381, 0xCCCCCCCCCCCCCCCF),
+                "0xc.ccccccccccccccfp-5"},
+        HexCase{"TenToTheEighteen", Bits(false, 16442, 0xDE0B6B3A76400000), "0xd.e0b6b3a764p+56"},
+        HexCase{"Largest", Bits(false, 0x7FFE, ~std::uint64_t{0}), "0xf.fffffffffffffffp+16380"},
+        HexCase{"SmallestNormal", Bits(false, 1, kTop), "0x8p-16385"},
+        HexCase{"SmallestSubnormal", Bits(false, 0, 1), "0x0.000000000000001p-16385"},
+        HexCase{"Subnormal", Bits(false, 0, 0x4000000000000000), "0x4p-16385"},
+        HexCase{"Infinity", Bits(false, 0x7FFF, kTop), "inf"},
+        HexCase{"MinusInfinity", Bits(true, 0x7FFF, kTop), "-inf"},
+        HexCase{"NotANumber", Bits(false, 0x7FFF, 0xC000000000000000), "nan"},
+        HexCase{"MinusNotANumber", Bits(true, 0x7FFF, 0xC000000000000000), "-nan"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SoftExtended, BitsRoundTrip) {
+    for (const auto& bits : {Bits(false, 0, 0), Bits(true, 0, 0), Bits(false, 16383, kTop),
+                             Bits(true, 16381, 0xCCCCCCCCCCCCCCCF), Bits(false, 1, kTop),
+                             Bits(false, 0x7FFE, ~std::uint64_t{0}), Bits(false, 0x7FFF, kTop),
+                             Bits(true, 0x7FFF, kTop), Bits(false, 0x7FFF, 0xC000000000000000)}) {
+        EXPECT_EQ(BitsOf(SoftFromBits(bits)), bits) << HexLiteral(bits);
+    }
+}
+
+TEST(SoftExtended, SubnormalsBecomeZero) {
+    EXPECT_EQ(BitsOf(SoftFromBits(Bits(false, 0, 1))), Bits(false, 0, 0));
+    EXPECT_EQ(BitsOf(SoftFromBits(Bits(true, 0, kTop >> 1))), Bits(true, 0, 0));
+}
+
+struct RoundCase {
+    const char* name;
+    SoftExtended value;
+    SoftExtended rounded;
+};
+
+class SoftRoundTest : public testing::TestWithParam<RoundCase> {};
+
+TEST_P(SoftRoundTest, NearestTiesToEven) {
+    const SoftExtended rounded = RoundHalfEven(GetParam().value);
+    EXPECT_EQ(BitsOf(rounded), BitsOf(GetParam().rounded))
+        << HexLiteral(GetParam().value) << " gave " << HexLiteral(rounded);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, SoftRoundTest,
+    testing::Values(
+        RoundCase{"Zero", SoftExtended(0), SoftExtended(0)},
+        RoundCase{"MinusZero", -SoftExtended(0), -SoftExtended(0)},
+        RoundCase{"BelowHalf", Soft(~std::uint64_t{0}, -2), SoftExtended(0)},
+        RoundCase{"HalfToZero", SoftExtended(0.5), SoftExtended(0)},
+        RoundCase{"MinusHalfToMinusZero", SoftExtended(-0.5), -SoftExtended(0)},
+        RoundCase{"AboveHalf", Soft(kTop | 1, -1), SoftExtended(1)},
+        RoundCase{"JustBelowOne", Soft(~std::uint64_t{0}, -1), SoftExtended(1)},
+        RoundCase{"OneAndAHalfUp", SoftExtended(1.5), SoftExtended(2)},
+        RoundCase{"TwoAndAHalfDown", SoftExtended(2.5), SoftExtended(2)},
+        RoundCase{"MinusTwoAndAHalf", SoftExtended(-2.5), SoftExtended(-2)},
+        RoundCase{"MinusThreeAndAHalf", SoftExtended(-3.5), SoftExtended(-4)},
+        RoundCase{"JustAboveTwoAndAHalf", Soft(0xA000000000000001, 1), SoftExtended(3)},
+        // The largest magnitude with a fraction: 2^62 + 1/2 and 2^62 + 3/2.
+        RoundCase{"HalfAtTwoToTheSixtyTwo", Soft(kTop | 1, 62), Soft(kTop, 62)},
+        RoundCase{"OddHalfAtTwoToTheSixtyTwo", Soft(kTop | 3, 62), Soft(kTop | 4, 62)},
+        RoundCase{"IntegerAlready", Soft(0xDE0B6B3A76400001, 63), Soft(0xDE0B6B3A76400001, 63)},
+        RoundCase{"EighteenDigitsAndAHalf", SoftExtended(123456789012345678) + SoftExtended(0.5),
+                  SoftExtended(123456789012345678)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct NarrowCase {
+    const char* name;
+    SoftExtended value;
+    double narrowed;
+};
+
+class SoftNarrowTest : public testing::TestWithParam<NarrowCase> {};
+
+TEST_P(SoftNarrowTest, NearestDoubleTiesToEven) {
+    const double narrowed = NarrowToDouble(GetParam().value);
+    EXPECT_EQ(narrowed, GetParam().narrowed) << HexLiteral(GetParam().value);
+    EXPECT_EQ(std::signbit(narrowed), std::signbit(GetParam().narrowed));
+}
+
+constexpr double kTiny = std::numeric_limits<double>::denorm_min();
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, SoftNarrowTest,
+    testing::Values(NarrowCase{"One", SoftExtended(1), 1.0},
+                    NarrowCase{"MinusZero", -SoftExtended(0), -0.0},
+                    NarrowCase{"TieToEvenDown", Soft(kTop | (1u << 10), 0), 1.0},
+                    NarrowCase{"TieToEvenUp", Soft(kTop | (3u << 10), 0), 1.0 + 0x1p-51},
+                    NarrowCase{"AboveTie", Soft(kTop | (1u << 10) | 1, 0), 1.0 + 0x1p-52},
+                    NarrowCase{"CarryIntoNextPower", Soft(~std::uint64_t{0}, 0), 2.0},
+                    NarrowCase{"TwoFifths", SoftExtended(2) / SoftExtended(5), 0.4},
+                    NarrowCase{"SmallestNormal", Soft(kTop, -1022), DBL_MIN},
+                    NarrowCase{"Subnormal", Soft(kTop | (kTop >> 1), -1070), 24 * kTiny},
+                    NarrowCase{"SubnormalTieToEven", Soft(kTop | (kTop >> 1), -1074), 2 * kTiny},
+                    NarrowCase{"HalfSmallestToZero", Soft(kTop, -1075), 0.0},
+                    NarrowCase{"AboveHalfSmallest", Soft(kTop | 1, -1075), kTiny},
+                    NarrowCase{"FarBelow", Soft(kTop, -1200, true), -0.0},
+                    NarrowCase{"Largest", Soft(0xFFFFFFFFFFFFF800, 1023), DBL_MAX},
+                    NarrowCase{"RoundsPastLargest", Soft(0xFFFFFFFFFFFFFC00, 1023),
+                               std::numeric_limits<double>::infinity()},
+                    NarrowCase{"Overflow", Soft(kTop, 1024, true),
+                               -std::numeric_limits<double>::infinity()}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SoftExtended, WideningIsExact) {
+    for (const double value : {0.4, -1.0 / 3, DBL_MAX, DBL_MIN, kTiny, 3 * kTiny, 1e-300}) {
+        const SoftExtended wide = SoftFromDouble(value);
+        EXPECT_EQ(NarrowToDouble(wide), value);
+        EXPECT_EQ(wide, SoftExtended(value)); // Boost's own conversion agrees
+    }
+    // The smallest subnormal double is 2^-1074, a normal extended value.
+    EXPECT_EQ(BitsOf(SoftFromDouble(kTiny)),
+              Bits(false, static_cast<std::uint16_t>(kExtendedExponentBias - 1074), kTop));
+    EXPECT_EQ(BitsOf(SoftFromDouble(-0.0)), Bits(true, 0, 0));
+}
+
+TEST(SoftExtended, BinaryExponent) {
+    EXPECT_EQ(BinaryExponent(SoftExtended(1)), 0);
+    EXPECT_EQ(BinaryExponent(Soft(~std::uint64_t{0}, -1)), -1);
+    EXPECT_EQ(BinaryExponent(SoftExtended(-1000)), 9);
+    EXPECT_EQ(BinaryExponent(Soft(kTop, -16382)), -16382);
+}
+
+#if QZ_LONG_DOUBLE_IS_X87
+
+// Where both types exist, they must agree bit for bit: random operands over the range of
+// the probabilities and well beyond, every operation the program uses.
+class SoftAgainstX87 : public testing::Test {
+protected:
+    // A random normal value with a binary exponent from minExponent to maxExponent.
+    std::pair<long double, SoftExtended> Random(int minExponent, int maxExponent) {
+        const ExtendedBits bits = RandomBits(minExponent, maxExponent);
+        return {LongDoubleFromBits(bits), SoftFromBits(bits)};
+    }
+    ExtendedBits RandomBits(int minExponent, int maxExponent) {
+        std::uniform_int_distribution<int> exponent(minExponent, maxExponent);
+        return Bits(random_() % 8 == 0, static_cast<std::uint16_t>(exponent(random_) + 16383),
+                    random_() | kTop);
+    }
+
+    std::mt19937_64 random_{20240610};
+};
+
+// Sums of values of one sign, products and quotients: all the recursion and the number texts
+// do.
+TEST_F(SoftAgainstX87, ArithmeticGivesTheSameBits) {
+    constexpr int kRounds = 50000;
+    for (const auto& [low, high] : {std::pair{-80, 8}, std::pair{-3000, 3000}}) {
+        for (int i = 0; i < kRounds; ++i) {
+            auto [x, sx] = Random(low, high);
+            const auto [y, sy] = Random(low, high);
+            ASSERT_EQ(BitsOf(x * y), BitsOf(sx * sy)) << HexLiteral(x) << " * " << HexLiteral(y);
+            ASSERT_EQ(BitsOf(x / y), BitsOf(sx / sy)) << HexLiteral(x) << " / " << HexLiteral(y);
+            ASSERT_EQ(x < y, sx < sy);
+            if (std::signbit(x) != std::signbit(y)) {
+                x = -x;
+                sx = -sx;
+            }
+            ASSERT_EQ(BitsOf(x + y), BitsOf(sx + sy)) << HexLiteral(x) << " + " << HexLiteral(y);
+        }
+    }
+}
+
+// The one difference the program forms: 1 - p for a probability p (the chart's rows). Boost
+// 1.74 misrounds a difference whose operands' exponents differ by exactly 65 when the
+// larger one is not a power of two; 1 is one, so this form is exact to the last bit.
+TEST_F(SoftAgainstX87, OneMinusProbabilityGivesTheSameBits) {
+    for (int i = 0; i < 50000; ++i) {
+        auto [p, sp] = Random(-140, -1);
+        p = std::fabs(p);
+        sp = abs(sp);
+        const long double fromDouble = static_cast<double>(p);
+        ASSERT_EQ(BitsOf(1.0L - p), BitsOf(SoftExtended(1) - sp)) << HexLiteral(p);
+        ASSERT_EQ(BitsOf(1.0L - fromDouble),
+                  BitsOf(SoftExtended(1) - SoftFromDouble(static_cast<double>(p))))
+            << HexLiteral(fromDouble);
+    }
+}
+
+TEST_F(SoftAgainstX87, ConversionsAndRoundingAgree) {
+    constexpr int kRounds = 50000;
+    for (int i = 0; i < kRounds; ++i) {
+        const auto [x, sx] = Random(-1100, 70);
+        ASSERT_EQ(NarrowToDouble(x), NarrowToDouble(sx)) << HexLiteral(x);
+        ASSERT_EQ(BitsOf(RoundHalfEven(x)), BitsOf(RoundHalfEven(sx))) << HexLiteral(x);
+        ASSERT_EQ(BinaryExponent(x), BinaryExponent(sx)) << HexLiteral(x);
+        const double d = NarrowToDouble(x);
+        ASSERT_EQ(BitsOf(static_cast<long double>(d)), BitsOf(SoftFromDouble(d)));
+    }
+    // Halves, where rounding modes differ: k + 1/2 for small k of both parities.
+    for (int k = -40; k <= 40; ++k) {
+        const long double half = k + 0.5L;
+        const SoftExtended softHalf = SoftExtended(k) + SoftExtended(0.5);
+        ASSERT_EQ(BitsOf(RoundHalfEven(half)), BitsOf(RoundHalfEven(softHalf))) << k;
+    }
+    // Exactly between two doubles, at both parities.
+    for (int i = 0; i < 1000; ++i) {
+        ExtendedBits bits = RandomBits(-1100, 1100);
+        bits.significand = (bits.significand & ~std::uint64_t{0x7FF}) | 0x400;
+        ASSERT_EQ(NarrowToDouble(LongDoubleFromBits(bits)), NarrowToDouble(SoftFromBits(bits)))
+            << HexLiteral(bits);
+    }
+}
+
+TEST_F(SoftAgainstX87, BitsOfLongDoubleRoundTrip) {
+    for (int i = 0; i < 1000; ++i) {
+        const ExtendedBits bits = RandomBits(-16382, 16383);
+        ASSERT_EQ(BitsOf(LongDoubleFromBits(bits)), bits);
+    }
+    EXPECT_EQ(BitsOf(0.4L), Bits(false, 16381, 0xCCCCCCCCCCCCCCCD));
+}
+
+#if defined(__GLIBC__)
+TEST_F(SoftAgainstX87, HexLiteralIsGlibcsPercentLa) {
+    const auto glibc = [](long double x) {
+        char buffer[64];
+        const int length = std::snprintf(buffer, sizeof buffer, "%La", x);
+        return std::string(buffer, static_cast<std::size_t>(length));
+    };
+    for (int i = 0; i < 10000; ++i) {
+        ExtendedBits bits = RandomBits(-16382, 16383);
+        if (i % 10 == 0) {
+            bits.significand &= ~std::uint64_t{0} << (random_() % 64); // trailing zeros
+            bits.significand |= kTop;
+        }
+        if (i % 100 == 0) {
+            bits.exponent = 0; // subnormal
+            bits.significand >>= 1 + random_() % 63;
+        }
+        const long double x = LongDoubleFromBits(bits);
+        ASSERT_EQ(HexLiteral(x), glibc(x));
+    }
+}
+#endif
+
+#endif // QZ_LONG_DOUBLE_IS_X87
+
+} // namespace
+} // namespace qz
