@@ -1,6 +1,6 @@
 #include "ui/application.h"
 
-#include "probability/number_text.h"
+#include "platform/locale.h"
 #include "ui/uInfo.h"
 #include "ui/uQZ.h"
 
@@ -47,7 +47,7 @@ QFont InfoTitleFont() {
 }
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
-    SetDecimalSeparator(LocaleDecimalSeparator());
+    decimalSeparator_ = platform::LocaleDecimalSeparator();
     // QApplication switched the C library to the user's locale; number conversions
     // anywhere in the program must not depend on it.
     std::setlocale(LC_NUMERIC, "C");
@@ -68,7 +68,8 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
 bool Application::notify(QObject* receiver, QEvent* event) {
     if (receiver == this && event->type() == QEvent::LocaleChange) {
         // Texts already shown keep their separator; new ones take the new one.
-        SetDecimalSeparator(LocaleDecimalSeparator());
+        decimalSeparator_ = platform::LocaleDecimalSeparator();
+        emit decimalSeparatorChanged(decimalSeparator_);
     }
     try {
         return QApplication::notify(receiver, event);
@@ -129,11 +130,20 @@ void ShowException(std::exception_ptr exception) noexcept {
     }
 }
 
+void FollowDecimalSeparator(const Application& application, TfrmQZ& window) {
+    window.SetDecimalSeparator(application.DecimalSeparator());
+    QObject::connect(&application, &Application::decimalSeparatorChanged, &window,
+                     &TfrmQZ::SetDecimalSeparator);
+}
+
 int RunProgram() {
     auto main = std::make_unique<TfrmQZ>();
     auto info = std::make_unique<TfrmInfo>();
     frmQZ = main.get();
     frmInfo = info.get();
+    if (const auto* app = qobject_cast<const Application*>(QCoreApplication::instance())) {
+        FollowDecimalSeparator(*app, *frmQZ);
+    }
     frmQZ->show();
     const int exitCode = QApplication::exec();
     // Both windows go, the info window whether it is visible or not.

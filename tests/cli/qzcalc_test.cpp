@@ -487,25 +487,6 @@ TEST_P(QzcalcTable, OutputErrorAndStatus) {
 INSTANTIATE_TEST_SUITE_P(Rows, QzcalcTable, ::testing::ValuesIn(Rows()),
                          [](const ::testing::TestParamInfo<Row>& info) { return info.param.name; });
 
-// A window of the test's own, so the comparison does not lean on the tool's.
-class PoolWindow : public CalculatorWindow {
-public:
-    PoolWindow(const DicePool& pool, std::int16_t maximum) : pool_(pool), maximum_(maximum) {}
-    std::int16_t DiceCountPosition(int i) const override {
-        return static_cast<std::int16_t>(pool_[i]);
-    }
-    std::int16_t ThresholdPosition() const override { return 0; }
-    std::int16_t MaximumPosition() const override { return maximum_; }
-    void SetProbabilityText(const std::string&) override {}
-    void SetDistributionButtonEnabled(bool) override {}
-    void SetSingleValueButtonEnabled(bool) override {}
-    void RedrawChart(std::int32_t) override {}
-
-private:
-    DicePool pool_;
-    std::int16_t maximum_;
-};
-
 std::string DiceArgument(const DicePool& pool) {
     std::string text;
     for (int i = 0; i < kDieTypeCount; ++i) {
@@ -518,7 +499,6 @@ std::string DiceArgument(const DicePool& pool) {
 }
 
 TEST(QzcalcDistribution, SameBytesAsTheExportWriter) {
-    const char savedSeparator = DecimalSeparator();
     TempDir dir;
     struct Case {
         DicePool pool;
@@ -532,13 +512,11 @@ TEST(QzcalcDistribution, SameBytesAsTheExportWriter) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("dice " + DiceArgument(c.pool) + " max " + std::to_string(c.maximum));
-        // The window's path: "Verteilung", then the export writer.
-        SetDecimalSeparator(c.separator);
-        CalculatorState state;
-        PoolWindow window(c.pool, c.maximum);
-        CalculateDistribution(state, window);
+        // The window's path: the table of "Verteilung", then the export writer.
+        const CumulativeCounts counts = CumulativeFromPool(c.pool);
         const fs::path exported = dir.Path() / "window.xls";
-        WriteDistributionFile(exported.string(), state.cumulativeCounts, state.distribution);
+        WriteDistributionFile(exported.string(), counts, Distribution(counts, c.maximum),
+                              c.separator);
         const std::string expected = ReadAll(exported);
         ASSERT_EQ(std::count(expected.begin(), expected.end(), '\n'), c.maximum + 4);
 
@@ -562,7 +540,6 @@ TEST(QzcalcDistribution, SameBytesAsTheExportWriter) {
         EXPECT_EQ(toFile.out, "");
         EXPECT_EQ(ReadAll(dir.Path() / "tool.xls"), expected);
     }
-    SetDecimalSeparator(savedSeparator);
 }
 
 TEST(QzcalcDistribution, StepGivesTheSameBytesAsItsDice) {
@@ -625,8 +602,6 @@ TEST(QzcalcTableCommand, RowsAreTheDistributionsOfEveryStep) {
     const Result result =
         RunQzcalc({"table", "--max", "40", "--decimal-separator", ","}, "C", dir.Path());
     ASSERT_EQ(result.status, 0);
-    const char savedSeparator = DecimalSeparator();
-    SetDecimalSeparator(',');
     std::string expected = "TS";
     for (int k = 0; k <= 40; ++k) {
         expected += '\t';
@@ -640,11 +615,10 @@ TEST(QzcalcTableCommand, RowsAreTheDistributionsOfEveryStep) {
         expected += std::to_string(step);
         for (const double entry : table) {
             expected += '\t';
-            expected += ProbabilityText(entry);
+            expected += ProbabilityText(entry, ',');
         }
         expected += "\r\n";
     }
-    SetDecimalSeparator(savedSeparator);
     EXPECT_EQ(result.out, expected);
 }
 
