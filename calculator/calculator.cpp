@@ -23,7 +23,7 @@ void EnableButtons(CalculatorWindow& window) {
 
 } // namespace
 
-long double SingleValue(const CumulativeCounts& counts, std::int32_t threshold) {
+Extended SingleValue(const CumulativeCounts& counts, std::int32_t threshold) {
     return PoolExceedance(counts).ExceedProbability(1, threshold);
 }
 
@@ -42,11 +42,11 @@ void CaptureConfiguration(CalculatorState& state, const CalculatorWindow& window
     state.threshold = window.ThresholdPosition();
 }
 
-long double CalculateSingleValue(CalculatorState& state, CalculatorWindow& window,
-                                 char decimalSeparator) {
+Extended CalculateSingleValue(CalculatorState& state, CalculatorWindow& window,
+                              char decimalSeparator) {
     DisableButtons(window);
     CaptureConfiguration(state, window);
-    const long double p = SingleValue(state.cumulativeCounts, state.threshold);
+    const Extended p = SingleValue(state.cumulativeCounts, state.threshold);
     window.SetProbabilityText(ReadoutText(state.threshold, p, decimalSeparator));
     EnableButtons(window);
     return p;

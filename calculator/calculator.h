@@ -1,6 +1,7 @@
 #pragma once
 
 #include "probability/dice.h"
+#include "probability/extended.h"
 
 #include <cstdint>
 #include <string>
@@ -9,7 +10,7 @@
 namespace qz {
 
 // P(X > threshold) for the pool of the cumulative counts, in extended precision.
-long double SingleValue(const CumulativeCounts& counts, std::int32_t threshold);
+Extended SingleValue(const CumulativeCounts& counts, std::int32_t threshold);
 
 // P(X > k) for k = 0 to maximum, each narrowed to double; empty for a maximum below 0.
 std::vector<double> Distribution(const CumulativeCounts& counts, std::int32_t maximum);
@@ -46,8 +47,8 @@ struct CalculatorState {
 void CaptureConfiguration(CalculatorState& state, const CalculatorWindow& window);
 
 // "Einzelwert": P(X > threshold) into the probability label; also returns the extended value.
-long double CalculateSingleValue(CalculatorState& state, CalculatorWindow& window,
-                                 char decimalSeparator);
+Extended CalculateSingleValue(CalculatorState& state, CalculatorWindow& window,
+                              char decimalSeparator);
 
 // "Verteilung": the table P(X > k), k = 0..maximum, replaced whole, then the chart redrawn.
 void CalculateDistribution(CalculatorState& state, CalculatorWindow& window);

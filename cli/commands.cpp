@@ -5,21 +5,14 @@
 #include "platform/locale.h"
 #include "probability/number_text.h"
 
-#include <cstdio>
 #include <vector>
 
 namespace qz::cli {
 
-std::string HexLiteral(long double value) {
-    char buffer[64];
-    const int length = std::snprintf(buffer, sizeof buffer, "%La", value);
-    return std::string(buffer, length > 0 ? static_cast<std::size_t>(length) : 0);
-}
-
 namespace {
 
 std::string HexEntry(double entry) {
-    return HexLiteral(static_cast<long double>(entry));
+    return HexLiteral(WidenToExtended(entry));
 }
 
 // Runs write on the output file or on outFd.
@@ -37,7 +30,7 @@ void Emit(const Options& options, int outFd, const std::function<void(TextOutput
 
 void RunSingle(const Options& options, char decimalSeparator, int outFd) {
     const CumulativeCounts counts = CumulativeFromPool(options.pool);
-    const long double p = SingleValue(counts, options.threshold);
+    const Extended p = SingleValue(counts, options.threshold);
     const std::string text =
         options.hex ? HexLiteral(p) : ReadoutText(options.threshold, p, decimalSeparator);
     platform::DescriptorOutput(outFd).Write(text + '\n');
@@ -65,7 +58,7 @@ void RunTable(const Options& options, char decimalSeparator, int outFd) {
         const auto table = Distribution(CumulativeFromPool(PoolForStep(step)), options.maximum);
         std::string line = IntegerText(step);
         for (const double entry : table) {
-            line += '\t' + ProbabilityText(static_cast<long double>(entry), decimalSeparator);
+            line += '\t' + ProbabilityText(WidenToExtended(entry), decimalSeparator);
         }
         lines.push_back(line);
     }

@@ -7,9 +7,6 @@
 
 namespace qz::cli {
 
-// A value as printf("%La") prints it (C99 hexadecimal floating-point literal).
-std::string HexLiteral(long double value);
-
 // The commands, on parsed options, with the decimal separator of every probability text.
 // Output goes to options.output, else to outFd. Throw InOutError.
 void RunSingle(const Options& options, char decimalSeparator, int outFd);

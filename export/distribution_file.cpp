@@ -21,7 +21,7 @@ void WriteTextFile(const std::string& path, const std::function<void(TextOutput&
 
 EntryFormatter ProbabilityEntries(char decimalSeparator) {
     return [decimalSeparator](double entry) {
-        return ProbabilityText(static_cast<long double>(entry), decimalSeparator);
+        return ProbabilityText(WidenToExtended(entry), decimalSeparator);
     };
 }
 

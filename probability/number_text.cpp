@@ -9,25 +9,96 @@ namespace qz {
 
 namespace {
 
-// The nearest extended values of the powers of ten that scale a value to 18 digits.
-constexpr std::array<long double, 32> kPow10Units{
-    1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,  1e8L,  1e9L,  1e10L,
-    1e11L, 1e12L, 1e13L, 1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L, 1e20L, 1e21L,
-    1e22L, 1e23L, 1e24L, 1e25L, 1e26L, 1e27L, 1e28L, 1e29L, 1e30L, 1e31L};
-constexpr std::array<long double, 16> kPow10Thirty2s{1e0L,   1e32L,  1e64L,  1e96L,  1e128L, 1e160L,
-                                                     1e192L, 1e224L, 1e256L, 1e288L, 1e320L, 1e352L,
-                                                     1e384L, 1e416L, 1e448L, 1e480L};
-constexpr std::array<long double, 10> kPow10FiveTwelves{
-    1e0L, 1e512L, 1e1024L, 1e1536L, 1e2048L, 1e2560L, 1e3072L, 1e3584L, 1e4096L, 1e4608L};
+// The nearest extended values of the powers of ten that scale a value to 18 digits, as
+// bits: both extended types take the very same constants, whatever their own conversion
+// of a decimal literal would give.
+// clang-format off
+constexpr std::array<ExtendedBits, 32> kPow10Units{{
+    {false, 16383, 0x8000000000000000}, // 1e0
+    {false, 16386, 0xA000000000000000}, // 1e1
+    {false, 16389, 0xC800000000000000}, // 1e2
+    {false, 16392, 0xFA00000000000000}, // 1e3
+    {false, 16396, 0x9C40000000000000}, // 1e4
+    {false, 16399, 0xC350000000000000}, // 1e5
+    {false, 16402, 0xF424000000000000}, // 1e6
+    {false, 16406, 0x9896800000000000}, // 1e7
+    {false, 16409, 0xBEBC200000000000}, // 1e8
+    {false, 16412, 0xEE6B280000000000}, // 1e9
+    {false, 16416, 0x9502F90000000000}, // 1e10
+    {false, 16419, 0xBA43B74000000000}, // 1e11
+    {false, 16422, 0xE8D4A51000000000}, // 1e12
+    {false, 16426, 0x9184E72A00000000}, // 1e13
+    {false, 16429, 0xB5E620F480000000}, // 1e14
+    {false, 16432, 0xE35FA931A0000000}, // 1e15
+    {false, 16436, 0x8E1BC9BF04000000}, // 1e16
+    {false, 16439, 0xB1A2BC2EC5000000}, // 1e17
+    {false, 16442, 0xDE0B6B3A76400000}, // 1e18
+    {false, 16446, 0x8AC7230489E80000}, // 1e19
+    {false, 16449, 0xAD78EBC5AC620000}, // 1e20
+    {false, 16452, 0xD8D726B7177A8000}, // 1e21
+    {false, 16456, 0x878678326EAC9000}, // 1e22
+    {false, 16459, 0xA968163F0A57B400}, // 1e23
+    {false, 16462, 0xD3C21BCECCEDA100}, // 1e24
+    {false, 16466, 0x84595161401484A0}, // 1e25
+    {false, 16469, 0xA56FA5B99019A5C8}, // 1e26
+    {false, 16472, 0xCECB8F27F4200F3A}, // 1e27
+    {false, 16476, 0x813F3978F8940984}, // 1e28
+    {false, 16479, 0xA18F07D736B90BE5}, // 1e29
+    {false, 16482, 0xC9F2C9CD04674EDF}, // 1e30
+    {false, 16485, 0xFC6F7C4045812296}, // 1e31
+}};
+constexpr std::array<ExtendedBits, 16> kPow10Thirty2s{{
+    {false, 16383, 0x8000000000000000}, // 1e0
+    {false, 16489, 0x9DC5ADA82B70B59E}, // 1e32
+    {false, 16595, 0xC2781F49FFCFA6D5}, // 1e64
+    {false, 16701, 0xEFB3AB16C59B14A3}, // 1e96
+    {false, 16808, 0x93BA47C980E98CE0}, // 1e128
+    {false, 16914, 0xB616A12B7FE617AA}, // 1e160
+    {false, 17020, 0xE070F78D3927556B}, // 1e192
+    {false, 17127, 0x8A5296FFE33CC930}, // 1e224
+    {false, 17233, 0xAA7EEBFB9DF9DE8E}, // 1e256
+    {false, 17339, 0xD226FC195C6A2F8C}, // 1e288
+    {false, 17446, 0x81842F29F2CCE376}, // 1e320
+    {false, 17552, 0x9FA42700DB900AD2}, // 1e352
+    {false, 17658, 0xC4C5E310AEF8AA17}, // 1e384
+    {false, 17764, 0xF28A9C07E9B09C59}, // 1e416
+    {false, 17871, 0x957A4AE1EBF7F3D4}, // 1e448
+    {false, 17977, 0xB83ED8DC0795A262}, // 1e480
+}};
+constexpr std::array<ExtendedBits, 10> kPow10FiveTwelves{{
+    {false, 16383, 0x8000000000000000}, // 1e0
+    {false, 18083, 0xE319A0AEA60E91C7}, // 1e512
+    {false, 19784, 0xC976758681750C17}, // 1e1024
+    {false, 21485, 0xB2B8353B3993A7E4}, // 1e1536
+    {false, 23186, 0x9E8B3B5DC53D5DE5}, // 1e2048
+    {false, 24887, 0x8CA554C020A1F0A6}, // 1e2560
+    {false, 26587, 0xF9895D25D88B5A8B}, // 1e3072
+    {false, 28288, 0xDD5DC8A2BF27F3F8}, // 1e3584
+    {false, 29989, 0xC46052028A20979B}, // 1e4096
+    {false, 31690, 0xAE3511626ED559F0}, // 1e4608
+}};
+// clang-format on
+
+template <std::size_t N>
+std::array<Extended, N> ValuesOf(const std::array<ExtendedBits, N>& table) {
+    std::array<Extended, N> values;
+    for (std::size_t i = 0; i < N; ++i) {
+        values[i] = ExtendedFromBits(table[i]);
+    }
+    return values;
+}
 
 // m × 10^n with at most three rounded operations, the small factor first.
-long double ScaleByPowerOfTen(long double m, std::int32_t n) {
-    const std::int32_t e = n < 0 ? -n : n;
-    const std::array<long double, 3> factors{kPow10Units[e % 32], kPow10Thirty2s[(e / 32) % 16],
-                                             kPow10FiveTwelves[e / 512]};
-    for (long double f : factors) {
-        if (f != 1.0L) {
-            m = n < 0 ? m / f : m * f;
+Extended ScaleByPowerOfTen(Extended m, std::int32_t n) {
+    static const auto units = ValuesOf(kPow10Units);
+    static const auto thirty2s = ValuesOf(kPow10Thirty2s);
+    static const auto fiveTwelves = ValuesOf(kPow10FiveTwelves);
+    const auto e = static_cast<std::size_t>(n < 0 ? -n : n);
+    const std::array<const Extended*, 3> factors{&units[e % 32], &thirty2s[(e / 32) % 16],
+                                                 &fiveTwelves[e / 512]};
+    for (const Extended* f : factors) {
+        if (*f != Extended(1)) {
+            m = n < 0 ? m / *f : m * *f;
         }
     }
     return m;
@@ -39,20 +110,21 @@ struct Digits {
 };
 
 // Eighteen digits of a positive finite m, then fifteen by rounding half up on that string.
-Digits FifteenDigits(long double m) {
-    constexpr long double kTen18 = 1e18L;
-    const std::int32_t b = std::ilogb(m);
+Digits FifteenDigits(const Extended& m) {
+    const Extended kTen17(100000000000000000);
+    const Extended kTen18(1000000000000000000);
+    const std::int32_t b = BinaryExponent(m);
     // ⌊b × log10(2)⌋ + 1 in integer arithmetic; >> floors negative products too.
     std::int32_t e = ((b * 19728) >> 16) + 1;
-    long double scaled = std::nearbyint(ScaleByPowerOfTen(m, 18 - e));
+    Extended scaled = RoundHalfEven(ScaleByPowerOfTen(m, 18 - e));
     if (scaled >= kTen18) {
-        scaled = std::nearbyint(scaled / 10.0L);
+        scaled = RoundHalfEven(scaled / Extended(10));
         ++e;
-    } else if (scaled < kTen18 / 10.0L) {
+    } else if (scaled < kTen17) {
         // The estimate was one too high (possible only far from the probabilities'
         // range): scale again so the first of the 18 digits is not zero.
         --e;
-        scaled = std::nearbyint(ScaleByPowerOfTen(m, 18 - e));
+        scaled = RoundHalfEven(ScaleByPowerOfTen(m, 18 - e));
     }
     char buffer[24];
     auto end =
@@ -87,19 +159,19 @@ std::string IntegerText(std::int32_t value) {
     return std::string(buffer, end);
 }
 
-std::string ProbabilityText(long double value, char decimalSeparator) {
-    if (value == 0.0L) {
+std::string ProbabilityText(const Extended& value, char decimalSeparator) {
+    if (value == Extended(0)) {
         return "0";
     }
-    if (std::isnan(value)) {
+    if (IsNan(value)) {
         return "NAN";
     }
-    if (value < 0.0L) {
+    if (value < Extended(0)) {
         std::string text(1, '-');
         text += ProbabilityText(-value, decimalSeparator);
         return text;
     }
-    if (std::isinf(value)) {
+    if (IsInfinite(value)) {
         return "INF";
     }
     const auto [digits, e] = FifteenDigits(value);
@@ -131,7 +203,7 @@ std::string ProbabilityText(long double value, char decimalSeparator) {
     return text;
 }
 
-std::string ReadoutText(std::int32_t k, long double p, char decimalSeparator) {
+std::string ReadoutText(std::int32_t k, const Extended& p, char decimalSeparator) {
     std::string text = "P(X>";
     text += IntegerText(k);
     text += ")=";

@@ -21,8 +21,8 @@ constexpr QRgb kBlack = qRgb(0, 0, 0);
 
 // Chart coordinates are rounded to nearest with ties to even (76.5 -> 76, 229.5 -> 230),
 // from an extended-precision quotient or product.
-std::int32_t Nearest(long double value) {
-    return static_cast<std::int32_t>(std::nearbyint(value));
+std::int32_t Nearest(const Extended& value) {
+    return static_cast<std::int32_t>(RoundHalfEven(value));
 }
 
 bool IsWhite(QRgb pixel) {
@@ -185,7 +185,7 @@ void DrawAxisTicks(RetainedImage& chart, std::int32_t n) {
     const std::int32_t h = canvas.ClientHeight();
     canvas.SetPenColor(kBlue);
     for (std::int32_t i = 0; i <= 10; ++i) {
-        const std::int32_t y = Nearest(static_cast<long double>(h * i) / 10);
+        const std::int32_t y = Nearest(Extended(h * i) / Extended(10));
         canvas.MoveTo(0, y);
         canvas.LineTo(2, y);
     }
@@ -193,7 +193,7 @@ void DrawAxisTicks(RetainedImage& chart, std::int32_t n) {
         return;
     }
     for (std::int32_t b = 0; b <= n; ++b) {
-        const std::int32_t x = Nearest(static_cast<long double>(w * b) / n);
+        const std::int32_t x = Nearest(Extended(w * b) / Extended(n));
         canvas.MoveTo(x, h - 1);
         canvas.LineTo(x, h - 3);
     }
@@ -207,7 +207,7 @@ void DrawDistribution(const ChartView& view, const std::vector<double>& distribu
 
     DrawingSurface& canvas = view.imgP.Canvas();
     const std::int32_t w = canvas.ClientWidth();
-    const long double h = canvas.ClientHeight();
+    const Extended h(canvas.ClientHeight());
     canvas.SetPenColor(kRed);
     if (n < 1 || distribution.empty()) {
         return;
@@ -216,11 +216,11 @@ void DrawDistribution(const ChartView& view, const std::vector<double>& distribu
     const std::int32_t last =
         static_cast<std::int32_t>(std::min<std::size_t>(n, distribution.size() - 1));
     auto row = [&](std::int32_t k) {
-        return Nearest(h * (1.0L - static_cast<long double>(distribution[k])));
+        return Nearest(h * (Extended(1) - WidenToExtended(distribution[k])));
     };
     canvas.MoveTo(0, row(0));
     for (std::int32_t k = 1; k <= last; ++k) {
-        canvas.LineTo(Nearest(static_cast<long double>(w * k) / n), row(k));
+        canvas.LineTo(Nearest(Extended(w * k) / Extended(n)), row(k));
     }
 }
 
@@ -255,8 +255,7 @@ std::int32_t ReadoutIndex(std::int32_t width, std::int32_t lastIndex, std::int32
     }
     // A chart narrower than its entries would give step 0; one column per entry then.
     const std::int64_t step = std::max<std::int64_t>(
-        1,
-        static_cast<std::int64_t>(std::nearbyint(static_cast<long double>(width - 1) / lastIndex)));
+        1, static_cast<std::int64_t>(RoundHalfEven(Extended(width - 1) / Extended(lastIndex))));
     std::int32_t k = static_cast<std::int32_t>(static_cast<std::int64_t>(x) / step);
     if (k > lastIndex) {
         k = lastIndex;
@@ -282,8 +281,8 @@ void ChartPointerMoved(CalculatorState& state, const ChartView& view, std::int32
     const std::int32_t width =
         view.imgP.Picture() != nullptr ? view.imgP.Picture()->width() : view.imgP.width();
     const std::int32_t k = ReadoutIndex(width, last, x);
-    SetAutoSizedText(view.lblP, ReadoutText(k, static_cast<long double>(state.distribution[k]),
-                                            decimalSeparator));
+    SetAutoSizedText(view.lblP,
+                     ReadoutText(k, WidenToExtended(state.distribution[k]), decimalSeparator));
 }
 
 } // namespace qz

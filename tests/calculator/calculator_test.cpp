@@ -3,6 +3,8 @@
 
 #include "probability/number_text.h"
 
+#include "tests/support/extended_values.h"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -139,12 +141,12 @@ TEST_F(CalculatorTest, CaptureTakesHandSetCountsUnchecked) {
 TEST_F(CalculatorTest, StepTenThresholdTenGivesTwoFifths) {
     window.SetPool(PoolForStep(10));
     window.threshold = 10;
-    const long double p = CalculateSingleValue(state, window, ',');
+    const Extended p = CalculateSingleValue(state, window, ',');
     EXPECT_EQ(window.probabilityText, "P(X>10)=0,4");
     EXPECT_EQ(state.cumulativeCounts, (CumulativeCounts{0, 1, 1, 2, 2, 2}));
     // The operation sequence gives significand CCCCCCCCCCCCCCCF times 2^-65, the extended value
     // itself.
-    EXPECT_EQ(p, 0xCCCCCCCCCCCCCCCFp-65L);
+    EXPECT_EQ(p, testing_support::Hex(0xCCCCCCCCCCCCCCCF, -5));
 }
 
 TEST_F(CalculatorTest, SingleValueIsFormattedFromTheExtendedResult) {
@@ -152,13 +154,14 @@ TEST_F(CalculatorTest, SingleValueIsFormattedFromTheExtendedResult) {
     // 15th digit while the rounded double shows it one higher.
     window.SetPool(PoolForStep(4));
     window.threshold = 29;
-    const long double p = CalculateSingleValue(state, window, ',');
+    const Extended p = CalculateSingleValue(state, window, ',');
     EXPECT_EQ(window.probabilityText, "P(X>29)=0,000128600823045267");
     EXPECT_EQ(window.probabilityText, ReadoutText(29, p, ','));
     // The distribution stores the double, whose text ends in 8.
     window.maximum = 29;
     CalculateDistribution(state, window);
-    EXPECT_EQ(ProbabilityText(state.distribution[29], ','), "0,000128600823045268");
+    EXPECT_EQ(ProbabilityText(WidenToExtended(state.distribution[29]), ','),
+              "0,000128600823045268");
     EXPECT_EQ(window.probabilityText, "P(X>29)=0,000128600823045267");
 }
 
@@ -219,8 +222,8 @@ TEST_F(CalculatorTest, DistributionEntriesAreTheSingleValuesRoundedToDouble) {
         FakeWindow single;
         single.SetPool(PoolForStep(50));
         single.threshold = k;
-        const long double p = CalculateSingleValue(other, single, ',');
-        EXPECT_EQ(table[k], static_cast<double>(p)) << "k = " << k;
+        const Extended p = CalculateSingleValue(other, single, ',');
+        EXPECT_EQ(table[k], NarrowToDouble(p)) << "k = " << k;
     }
 }
 

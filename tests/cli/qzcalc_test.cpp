@@ -574,7 +574,7 @@ TEST(QzcalcDistribution, HexGivesTheStoredDoublesExactly) {
         const std::string prefix = std::to_string(k) + "\t";
         ASSERT_EQ(line.rfind(prefix, 0), 0u) << line;
         const std::string literal = line.substr(prefix.size());
-        EXPECT_EQ(literal, cli::HexLiteral(static_cast<long double>(table[k])));
+        EXPECT_EQ(literal, HexLiteral(WidenToExtended(table[k])));
         EXPECT_EQ(std::strtold(literal.c_str(), nullptr), static_cast<long double>(table[k]))
             << "k = " << k;
         at = end + 2;
@@ -591,8 +591,8 @@ TEST(QzcalcSingle, HexIsTheExtendedValueOfTheCommand) {
                                         "C", dir.Path());
         ASSERT_EQ(result.status, 0);
         PoolExceedance pool(CumulativeFromPool(PoolForStep(step)));
-        const long double p = pool.ExceedProbability(1, threshold);
-        EXPECT_EQ(result.out, cli::HexLiteral(p) + "\n");
+        const Extended p = pool.ExceedProbability(1, threshold);
+        EXPECT_EQ(result.out, HexLiteral(p) + "\n");
         EXPECT_EQ(std::strtold(result.out.c_str(), nullptr), p);
     }
 }
@@ -615,7 +615,7 @@ TEST(QzcalcTableCommand, RowsAreTheDistributionsOfEveryStep) {
         expected += std::to_string(step);
         for (const double entry : table) {
             expected += '\t';
-            expected += ProbabilityText(entry, ',');
+            expected += ProbabilityText(WidenToExtended(entry), ',');
         }
         expected += "\r\n";
     }

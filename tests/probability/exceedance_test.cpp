@@ -1,5 +1,7 @@
 #include "probability/exceedance.h"
 
+#include "tests/support/extended_values.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,53 +12,56 @@
 namespace qz {
 namespace {
 
+using testing_support::Hex;
+using testing_support::Magnitude;
+using testing_support::UnitInLastPlace;
+
 PoolExceedance ForPool(const DicePool& pool) {
     return PoolExceedance(CumulativeFromPool(pool));
 }
 
 // Distance in units of the last place of the extended format.
-long double UlpsBetween(long double value, long double exact) {
-    const long double ulp = std::nextafter(exact, 2.0L) - exact;
-    return std::fabs(value - exact) / ulp;
+Extended UlpsBetween(const Extended& value, const Extended& exact) {
+    return Magnitude(value - exact) / UnitInLastPlace(exact);
 }
 
 TEST(IntPow, ZeroOneAndNegativePowers) {
-    for (long double x : {0.0L, 1.0L, 6.0L, 0.1L}) {
-        EXPECT_EQ(IntPow(x, 0), 1.0L);
+    for (const Extended x : {Extended(0), Extended(1), Extended(6), Extended(1) / Extended(10)}) {
+        EXPECT_EQ(IntPow(x, 0), Extended(1));
         EXPECT_EQ(IntPow(x, 1), x);
     }
-    EXPECT_EQ(IntPow(4.0L, -2), 1.0L / 16.0L);
-    EXPECT_EQ(IntPow(2.0L, 10), 1024.0L);
+    EXPECT_EQ(IntPow(Extended(4), -2), Extended(1) / Extended(16));
+    EXPECT_EQ(IntPow(Extended(2), 10), Extended(1024));
     // The rounded reciprocal raised by repeated multiplication, not 1 divided by 6^3.
-    const long double sixth = 1.0L / 6.0L;
-    EXPECT_EQ(IntPow(6.0L, -3), sixth * (sixth * sixth));
+    const Extended sixth = Extended(1) / Extended(6);
+    EXPECT_EQ(IntPow(Extended(6), -3), sixth * (sixth * sixth));
 }
 
 TEST(SingleDie, ExactAndExceedingTotals) {
-    const long double sixth = 1.0L / 6.0L;
-    EXPECT_EQ(DieExactProbability(6, 6), 0.0L);
-    EXPECT_EQ(DieExactProbability(6, 12), 0.0L);
-    EXPECT_EQ(DieExactProbability(6, 0), 0.0L);
-    EXPECT_EQ(DieExactProbability(6, -3), 0.0L);
+    const Extended sixth = Extended(1) / Extended(6);
+    EXPECT_EQ(DieExactProbability(6, 6), Extended(0));
+    EXPECT_EQ(DieExactProbability(6, 12), Extended(0));
+    EXPECT_EQ(DieExactProbability(6, 0), Extended(0));
+    EXPECT_EQ(DieExactProbability(6, -3), Extended(0));
     EXPECT_EQ(DieExactProbability(6, 5), sixth);
     EXPECT_EQ(DieExactProbability(6, 7), sixth * sixth);
-    EXPECT_EQ(DieExactProbability(4, 9), 1.0L / 64.0L);
+    EXPECT_EQ(DieExactProbability(4, 9), Extended(1) / Extended(64));
 
-    EXPECT_EQ(DieExceedProbability(6, 6), 6.0L / 36.0L);
-    EXPECT_EQ(DieExceedProbability(20, 21), 19.0L / 400.0L);
-    EXPECT_EQ(DieExceedProbability(6, 0), 1.0L);
-    EXPECT_EQ(DieExceedProbability(6, -1), 1.0L);
-    EXPECT_EQ(DieExceedProbability(0, 5), 0.0L);
+    EXPECT_EQ(DieExceedProbability(6, 6), Extended(6) / Extended(36));
+    EXPECT_EQ(DieExceedProbability(20, 21), Extended(19) / Extended(400));
+    EXPECT_EQ(DieExceedProbability(6, 0), Extended(1));
+    EXPECT_EQ(DieExceedProbability(6, -1), Extended(1));
+    EXPECT_EQ(DieExceedProbability(0, 5), Extended(0));
     // One rounded division: (a - r) times the rounded reciprocal power rounds twice.
-    EXPECT_EQ(DieExceedProbability(6, 13), 5.0L / 216.0L);
+    EXPECT_EQ(DieExceedProbability(6, 13), Extended(5) / Extended(216));
 }
 
 struct FractionCase {
     const char* name;
     DicePool pool;
     std::int32_t threshold;
-    long double numerator;
-    long double denominator;
+    std::int64_t numerator;
+    std::int64_t denominator;
 };
 
 class ExceedFractionTest : public testing::TestWithParam<FractionCase> {};
@@ -64,9 +69,13 @@ class ExceedFractionTest : public testing::TestWithParam<FractionCase> {};
 TEST_P(ExceedFractionTest, NearlyTheExactFraction) {
     const FractionCase& row = GetParam();
     auto pool = ForPool(row.pool);
-    const long double exact = row.numerator / row.denominator;
-    EXPECT_LE(UlpsBetween(pool.ExceedProbability(1, row.threshold), exact), 4.0L)
-        << std::hexfloat << pool.ExceedProbability(1, row.threshold) << " vs " << exact;
+    const Extended exact = Extended(row.numerator) / Extended(row.denominator);
+    const Extended p = pool.ExceedProbability(1, row.threshold);
+    if (exact == Extended(0)) {
+        EXPECT_EQ(p, Extended(0));
+        return;
+    }
+    EXPECT_LE(UlpsBetween(p, exact), Extended(4)) << HexLiteral(p) << " vs " << HexLiteral(exact);
 }
 
 constexpr DicePool kW4{1, 0, 0, 0, 0, 0};
@@ -76,7 +85,7 @@ constexpr DicePool kTwoW6{0, 2, 0, 0, 0, 0};
 constexpr DicePool kW4W20{1, 0, 0, 0, 0, 1};
 constexpr DicePool kW6W10{0, 1, 0, 1, 0, 0};
 constexpr DicePool kStep50{0, 0, 2, 3, 0, 2};
-constexpr long double kStep50Outcomes = 8.0L * 8 * 10 * 10 * 10 * 20 * 20;
+constexpr std::int64_t kStep50Outcomes = 8 * 8 * 10 * 10 * 10 * 20 * 20;
 
 INSTANTIATE_TEST_SUITE_P(
     Pools, ExceedFractionTest,
@@ -103,36 +112,38 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ExceedProbability, StepTenAtTenIsTwoUlpsAboveTwoFifths) {
     // Two units in the last place above the extended value nearest to 2/5.
-    const long double expected = std::ldexp(static_cast<long double>(0xCCCCCCCCCCCCCCCFull), -65);
+    const Extended expected = Hex(0xCCCCCCCCCCCCCCCF, -5);
     EXPECT_EQ(ForPool(kW6W10).ExceedProbability(1, 10), expected);
-    EXPECT_EQ(std::nextafter(std::nextafter(2.0L / 5.0L, 1.0L), 1.0L), expected);
+    ExtendedBits nearest = BitsOf(Extended(2) / Extended(5));
+    nearest.significand += 2;
+    EXPECT_EQ(ExtendedFromBits(nearest), expected);
 }
 
 TEST(ExceedProbability, ThresholdsBelowTheDiceCountAreCertain) {
     auto pool = ForPool(kStep50);
     for (std::int32_t c = -3; c <= 6; ++c) {
-        EXPECT_EQ(pool.ExceedProbability(1, c), 1.0L) << c;
+        EXPECT_EQ(pool.ExceedProbability(1, c), Extended(1)) << c;
     }
-    EXPECT_EQ(pool.ExceedProbability(8, 0), 0.0L); // no eighth die
-    EXPECT_EQ(pool.ExceedProbability(7, 0), 1.0L);
+    EXPECT_EQ(pool.ExceedProbability(8, 0), Extended(0)); // no eighth die
+    EXPECT_EQ(pool.ExceedProbability(7, 0), Extended(1));
     EXPECT_THROW(pool.ExceedProbability(0, 5), std::out_of_range);
 }
 
 // The recursion evaluated afresh at every call: the reference for the values kept and reused.
-long double PlainExceed(const CumulativeCounts& counts, std::int32_t d, std::int32_t c) {
+Extended PlainExceed(const CumulativeCounts& counts, std::int32_t d, std::int32_t c) {
     int type = 0;
     while (type < kDieTypeCount && d > counts[type]) {
         ++type;
     }
     const std::int32_t n = counts.back();
     if (type == kDieTypeCount) {
-        return 0.0L;
+        return Extended(0);
     }
     if (n - d >= c) {
-        return 1.0L;
+        return Extended(1);
     }
     const std::int32_t a = kDieTypes[type].sides;
-    long double sum = 0.0L;
+    Extended sum(0);
     if (d < n && c > 0) {
         for (std::int32_t v = 1; v <= c; ++v) {
             sum = DieExactProbability(a, v) * PlainExceed(counts, d + 1, c - v) + sum;
@@ -157,7 +168,7 @@ TEST_P(ReuseTest, KeptValuesAreBitIdenticalToThePlainRecursion) {
     PoolExceedance upwards(counts);
     for (std::int32_t c = top; c >= 0; --c) {
         for (std::int32_t d = 1; d <= counts.back() + 1; ++d) {
-            const long double plain = PlainExceed(counts, d, c);
+            const Extended plain = PlainExceed(counts, d, c);
             ASSERT_EQ(downwards.ExceedProbability(d, c), plain) << "d=" << d << " c=" << c;
             ASSERT_EQ(upwards.ExceedProbability(d, top - c), PlainExceed(counts, d, top - c))
                 << "d=" << d << " c=" << top - c;
@@ -176,26 +187,26 @@ INSTANTIATE_TEST_SUITE_P(Pools, ReuseTest,
 TEST(ExceedProbability, LargestPoolStaysAProbabilityAndFalls) {
     // Near 1 the rounding of the ordered sums can land a few units above 1; the
     // values still fall with the threshold to within those units.
-    constexpr long double kSlack = 16 * std::numeric_limits<long double>::epsilon();
+    const Extended kSlack = Extended(16) * std::numeric_limits<Extended>::epsilon();
     auto pool = ForPool({9, 9, 9, 9, 9, 9});
-    long double previous = 1.0L;
+    Extended previous(1);
     for (std::int32_t c = 0; c <= 200; ++c) {
-        const long double p = pool.ExceedProbability(1, c);
+        const Extended p = pool.ExceedProbability(1, c);
         ASSERT_LE(p, previous + kSlack) << c;
-        ASSERT_LE(p, 1.0L + kSlack) << c;
-        ASSERT_GT(p, 0.0L) << c;
+        ASSERT_LE(p, Extended(1) + kSlack) << c;
+        ASSERT_GT(p, Extended(0)) << c;
         previous = p;
     }
-    EXPECT_EQ(pool.ExceedProbability(1, 53), 1.0L);
-    EXPECT_LT(pool.ExceedProbability(1, 200), 1.0L);
+    EXPECT_EQ(pool.ExceedProbability(1, 53), Extended(1));
+    EXPECT_LT(pool.ExceedProbability(1, 200), Extended(1));
 }
 
 TEST(ExceedProbability, ObjectsOfAnotherPoolDoNotShareValues) {
     auto first = ForPool(kW4);
-    ASSERT_EQ(first.ExceedProbability(1, 9), 3.0L / 64.0L);
+    ASSERT_EQ(first.ExceedProbability(1, 9), Extended(3) / Extended(64));
     auto second = ForPool(kW6W10);
     EXPECT_EQ(second.ExceedProbability(1, 10), PlainExceed(CumulativeFromPool(kW6W10), 1, 10));
-    EXPECT_EQ(first.ExceedProbability(1, 5), 3.0L / 16.0L);
+    EXPECT_EQ(first.ExceedProbability(1, 5), Extended(3) / Extended(16));
 }
 
 TEST(FillDistribution, OneW4ToFive) {
@@ -209,10 +220,10 @@ TEST(FillDistribution, EntriesAreTheExtendedValuesNarrowed) {
     std::vector<double> table(21);
     pool.FillDistribution(table, 20);
     for (std::int32_t k = 0; k <= 20; ++k) {
-        EXPECT_EQ(table[k], static_cast<double>(pool.ExceedProbability(1, k))) << k;
+        EXPECT_EQ(table[k], NarrowToDouble(pool.ExceedProbability(1, k))) << k;
     }
     // k = 6 lies one unit above 0.75 in the extended format and narrows to 0.75.
-    EXPECT_EQ(pool.ExceedProbability(1, 6), std::nextafter(0.75L, 1.0L));
+    EXPECT_EQ(pool.ExceedProbability(1, 6), Extended(0.75) + UnitInLastPlace(Extended(0.75)));
     EXPECT_EQ(table[6], 0.75);
     EXPECT_EQ(table[10], 0.4);
 }

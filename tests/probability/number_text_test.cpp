@@ -1,5 +1,7 @@
 #include "probability/number_text.h"
 
+#include "tests/support/extended_values.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -7,9 +9,16 @@
 #include <cstdlib>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace qz {
 namespace {
+
+using testing_support::Decimal;
+using testing_support::Hex;
+using testing_support::Magnitude;
+using testing_support::ParseDecimal;
+using testing_support::PowerOfTwo;
 
 TEST(IntegerText, DigitsWithoutSeparatorsOrFill) {
     EXPECT_EQ(IntegerText(0), "0");
@@ -22,7 +31,7 @@ TEST(IntegerText, DigitsWithoutSeparatorsOrFill) {
 
 struct TextCase {
     const char* name;
-    long double value;
+    Extended value;
     const char* text; // with "," as the separator
 };
 
@@ -44,54 +53,58 @@ TEST_P(ProbabilityTextTest, WithPointOnlyTheSeparatorChanges) {
 
 INSTANTIATE_TEST_SUITE_P(
     Values, ProbabilityTextTest,
-    testing::Values(
-        TextCase{"Zero", 0.0L, "0"}, TextCase{"NegativeZero", -0.0L, "0"},
-        TextCase{"One", 1.0L, "1"}, TextCase{"Quarter", 0.25L, "0,25"},
-        TextCase{"ThreeSixteenths", 0.1875L, "0,1875"},
-        TextCase{"Third", 1.0L / 3.0L, "0,333333333333333"},
-        TextCase{"TwoThirds", 2.0L / 3.0L, "0,666666666666667"},
-        TextCase{"Sixth", 1.0L / 6.0L, "0,166666666666667"},
-        TextCase{"TwoFifthsPlusTwoUlps", 0xC.CCCCCCCCCCCCCCFp-5L, "0,4"},
-        TextCase{"TenThousandth", 0.0001L, "0,0001"},
-        TextCase{"FourToMinus6", 0.000244140625L, "0,000244140625"},
-        TextCase{"FourToMinus7", 0.00006103515625L, "6,103515625E-5"},
-        TextCase{"HundredThousandth", 0.00001L, "1E-5"},
-        TextCase{"FourToMinus10", 1.0L / 1048576.0L, "9,5367431640625E-7"},
-        TextCase{"SixteenNines", 0.9999999999999999L, "1"},
-        TextCase{"CarryIntoFixed", 0.00009999999999999999L, "0,0001"},
-        TextCase{"IntegerAndFraction", 123456.789L, "123456,789"},
-        TextCase{"FifteenNines", 999999999999999.0L, "999999999999999"},
-        TextCase{"TenToFifteen", 1e15L, "1E15"},
-        TextCase{"CarryToTenToFifteen", 999999999999999.5L, "1E15"},
-        TextCase{"LargeExponent", 1.5e300L, "1,5E300"},
-        TextCase{"TinyExponent", 2.5e-300L, "2,5E-300"},
-        TextCase{"IntegerFilledWithZeros", 120000.0L, "120000"},
-        TextCase{"Negative", -0.25L, "-0,25"},
-        // Half up on the 18-digit string 100000000000006500: correct rounding of the
-        // binary value, slightly below ...65, would end in 6.
-        TextCase{"HalfUpOnTheDigitString", 0xc.cccccccccdb6fcbp-7L, "0,100000000000007"},
-        TextCase{"Infinity", std::numeric_limits<long double>::infinity(), "INF"},
-        TextCase{"MinusInfinity", -std::numeric_limits<long double>::infinity(), "-INF"},
-        TextCase{"NotANumber", std::numeric_limits<long double>::quiet_NaN(), "NAN"}),
+    testing::Values(TextCase{"Zero", Extended(0), "0"}, TextCase{"NegativeZero", -Extended(0), "0"},
+                    TextCase{"One", Extended(1), "1"}, TextCase{"Quarter", Extended(0.25), "0,25"},
+                    TextCase{"ThreeSixteenths", Extended(0.1875), "0,1875"},
+                    TextCase{"Third", Extended(1) / Extended(3), "0,333333333333333"},
+                    TextCase{"TwoThirds", Extended(2) / Extended(3), "0,666666666666667"},
+                    TextCase{"Sixth", Extended(1) / Extended(6), "0,166666666666667"},
+                    TextCase{"TwoFifthsPlusTwoUlps", Hex(0xCCCCCCCCCCCCCCCF, -5), "0,4"},
+                    TextCase{"TenThousandth", Decimal(1, -4), "0,0001"},
+                    TextCase{"FourToMinus6", Extended(0.000244140625), "0,000244140625"},
+                    TextCase{"FourToMinus7", Extended(0.00006103515625), "6,103515625E-5"},
+                    TextCase{"HundredThousandth", Decimal(1, -5), "1E-5"},
+                    TextCase{"FourToMinus10", PowerOfTwo(-20), "9,5367431640625E-7"},
+                    TextCase{"SixteenNines", Decimal(9999999999999999, -16), "1"},
+                    TextCase{"CarryIntoFixed", Decimal(9999999999999999, -20), "0,0001"},
+                    TextCase{"IntegerAndFraction", Decimal(123456789, -3), "123456,789"},
+                    TextCase{"FifteenNines", Extended(999999999999999), "999999999999999"},
+                    TextCase{"TenToFifteen", Decimal(1, 15), "1E15"},
+                    TextCase{"CarryToTenToFifteen", Decimal(9999999999999995, -1), "1E15"},
+                    TextCase{"LargeExponent", Decimal(15, 299), "1,5E300"},
+                    TextCase{"TinyExponent", Decimal(25, -301), "2,5E-300"},
+                    TextCase{"IntegerFilledWithZeros", Extended(120000), "120000"},
+                    TextCase{"Negative", Extended(-0.25), "-0,25"},
+                    // Half up on the 18-digit string 100000000000006500: correct rounding of the
+                    // binary value, slightly below ...65, would end in 6.
+                    TextCase{"HalfUpOnTheDigitString", Hex(0xCCCCCCCCCCDB6FCB, -7),
+                             "0,100000000000007"},
+                    TextCase{"Infinity", std::numeric_limits<Extended>::infinity(), "INF"},
+                    TextCase{"MinusInfinity", -std::numeric_limits<Extended>::infinity(), "-INF"},
+                    TextCase{"NotANumber", std::numeric_limits<Extended>::quiet_NaN(), "NAN"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ProbabilityText, FirstDigitNeverZeroWhereTheExponentEstimateIsHigh) {
     // For binary exponents such as -681 the estimate of the decimal exponent is one too high.
-    for (int b : {-681, -877, -1558, -16384}) {
-        const long double value = std::ldexp(1.0L, b);
+    std::vector<int> exponents{-681, -877, -1558, -16374};
+#if !QZ_EXTENDED_IS_SOFT
+    exponents.push_back(-16384); // an x87 subnormal; the software type has none
+#endif
+    for (int b : exponents) {
+        const Extended value =
+            b >= -16382 ? PowerOfTwo(b) : PowerOfTwo(-16382) / PowerOfTwo(-16382 - b);
         const std::string text = ProbabilityText(value, '.');
         ASSERT_NE(text[0], '0') << text;
-        const long double parsed = std::strtold(text.c_str(), nullptr); // C locale: "."
-        EXPECT_LE(std::fabs(parsed - value) / value, 1e-14L) << text;
+        EXPECT_LE(Magnitude(ParseDecimal(text) - value) / value, Decimal(1, -14)) << text;
     }
 }
 
 TEST(ReadoutText, LabelTexts) {
-    EXPECT_EQ(ReadoutText(40, 1.0L / 1048576.0L, ','), "P(X>40)=9,5367431640625E-7");
-    EXPECT_EQ(ReadoutText(4, 0.25L, ','), "P(X>4)=0,25");
-    EXPECT_EQ(ReadoutText(4, 0.25L, '.'), "P(X>4)=0.25");
-    EXPECT_EQ(ReadoutText(0, 1.0L, ','), "P(X>0)=1");
-    EXPECT_EQ(ReadoutText(-1, 0.0L, ','), "P(X>-1)=0");
+    EXPECT_EQ(ReadoutText(40, PowerOfTwo(-20), ','), "P(X>40)=9,5367431640625E-7");
+    EXPECT_EQ(ReadoutText(4, Extended(0.25), ','), "P(X>4)=0,25");
+    EXPECT_EQ(ReadoutText(4, Extended(0.25), '.'), "P(X>4)=0.25");
+    EXPECT_EQ(ReadoutText(0, Extended(1), ','), "P(X>0)=1");
+    EXPECT_EQ(ReadoutText(-1, Extended(0), ','), "P(X>-1)=0");
 }
 
 struct SeparatorCase {

@@ -325,7 +325,7 @@ void ChartTest::readoutText_data() {
     QTest::newRow("left of the chart") << -1 << QString("P(X>0)=1");
     QTest::newRow("far left of the chart") << -500 << QString("P(X>0)=1");
     QTest::newRow("right of the chart")
-        << 2000 << QString::fromStdString("P(X>20)=" + qz::ProbabilityText(table[20], ','));
+        << 2000 << QString::fromStdString("P(X>20)=" + qz::ProbabilityText(qz::WidenToExtended(table[20]), ','));
 }
 
 void ChartTest::readoutText() {
