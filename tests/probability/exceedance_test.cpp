@@ -26,7 +26,7 @@ Extended UlpsBetween(const Extended& value, const Extended& exact) {
 }
 
 TEST(IntPow, ZeroOneAndNegativePowers) {
-    for (const Extended x : {Extended(0), Extended(1), Extended(6), Extended(1) / Extended(10)}) {
+    for (const Extended& x : {Extended(0), Extended(1), Extended(6), Extended(1) / Extended(10)}) {
         EXPECT_EQ(IntPow(x, 0), Extended(1));
         EXPECT_EQ(IntPow(x, 1), x);
     }
