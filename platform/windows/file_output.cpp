@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace qz::platform {
 
@@ -43,19 +44,23 @@ namespace {
     Fail(GetLastError());
 }
 
-std::wstring Utf16FromUtf8(const std::string& utf8) {
+std::wstring Utf16(std::string_view utf8, DWORD flags) {
     if (utf8.empty()) {
         return {};
     }
     const int size = static_cast<int>(std::min<std::size_t>(utf8.size(), INT32_MAX));
-    const int length =
-        MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), size, nullptr, 0);
+    const int length = MultiByteToWideChar(CP_UTF8, flags, utf8.data(), size, nullptr, 0);
     if (length <= 0) {
         FailWithLastError(); // not UTF-8: ERROR_NO_UNICODE_TRANSLATION
     }
     std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), size, wide.data(), length);
+    MultiByteToWideChar(CP_UTF8, flags, utf8.data(), size, wide.data(), length);
     return wide;
+}
+
+// A path in UTF-8 as Windows takes it; a byte string that is no UTF-8 names no file.
+std::wstring Utf16FromUtf8(const std::string& utf8) {
+    return Utf16(utf8, MB_ERR_INVALID_CHARS);
 }
 
 // Every byte to the handle, in as many calls as the system needs.
@@ -82,61 +87,34 @@ private:
     HANDLE handle_;
 };
 
-// Whether a file is at path: checked by opening it for writing as the export will, so that
-// a read-only file, a folder or a file another program holds without sharing fails here,
-// before anything is written. A missing file is no failure.
-bool ExistsWritable(const std::wstring& path) {
-    const HANDLE probe = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (probe != INVALID_HANDLE_VALUE) {
-        CloseHandle(probe);
-        return true;
-    }
-    const DWORD code = GetLastError();
-    if (code != ERROR_FILE_NOT_FOUND) {
-        Fail(code); // ERROR_PATH_NOT_FOUND for a missing folder, ERROR_ACCESS_DENIED, ...
-    }
-    return false;
-}
-
-// The new content, written beside the target (same folder, so the replacement stays on
-// one volume) and open only for reading by others; removed unless it became the target.
-class TemporaryFile {
+// An owned handle, released without a check unless Close checks it.
+class Handle {
 public:
-    explicit TemporaryFile(const std::wstring& target) {
-        static unsigned counter = 0;
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            path_ = target + L"." + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                    std::to_wstring(++counter) + L".tmp";
-            handle_ = CreateFileW(path_.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                  CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-            if (handle_ != INVALID_HANDLE_VALUE) {
-                return;
-            }
-            if (const DWORD code = GetLastError(); code != ERROR_FILE_EXISTS) {
-                Fail(code);
-            }
-        }
-        Fail(ERROR_FILE_EXISTS);
-    }
-    ~TemporaryFile() {
-        if (handle_ != INVALID_HANDLE_VALUE) {
+    explicit Handle(HANDLE handle = INVALID_HANDLE_VALUE) : handle_(handle) {}
+    ~Handle() {
+        if (IsOpen()) {
             CloseHandle(handle_);
         }
-        if (!committed_) {
-            DeleteFileW(path_.c_str());
-        }
     }
-    TemporaryFile(const TemporaryFile&) = delete;
-    TemporaryFile& operator=(const TemporaryFile&) = delete;
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
 
-    HANDLE Handle() const { return handle_; }
+    bool IsOpen() const { return handle_ != INVALID_HANDLE_VALUE; }
+    HANDLE Get() const { return handle_; }
 
-    // Everything on the disk, then the handle released; checked.
-    void Close() {
+    // Released without a check (after a failure, or when only its opening counted).
+    void Reset(HANDLE handle = INVALID_HANDLE_VALUE) {
+        if (IsOpen()) {
+            CloseHandle(handle_);
+        }
+        handle_ = handle;
+    }
+
+    // Everything on the disk (for a file), then the handle released; both checked.
+    void Close(bool flush) {
         const HANDLE handle = handle_;
         handle_ = INVALID_HANDLE_VALUE;
-        const bool flushed = FlushFileBuffers(handle) != 0;
+        const bool flushed = !flush || FlushFileBuffers(handle) != 0;
         const DWORD flushCode = flushed ? 0 : GetLastError();
         if (!CloseHandle(handle)) {
             FailWithLastError();
@@ -146,28 +124,115 @@ public:
         }
     }
 
+private:
+    HANDLE handle_;
+};
+
+HANDLE OpenForWriting(const std::wstring& path, DWORD disposition) {
+    // Others may read the file while it is written, but not write it.
+    return CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, disposition,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// The file at path opened for writing as the export will write it, so that a read-only
+// file, a folder or a file that another program holds without sharing fails here, before
+// anything is written; not open when there is no such file.
+HANDLE OpenExisting(const std::wstring& path) {
+    const HANDLE file = OpenForWriting(path, OPEN_EXISTING);
+    if (file == INVALID_HANDLE_VALUE) {
+        if (const DWORD code = GetLastError(); code != ERROR_FILE_NOT_FOUND) {
+            Fail(code); // ERROR_PATH_NOT_FOUND for a missing folder, ERROR_ACCESS_DENIED, ...
+        }
+    }
+    return file;
+}
+
+// The file a symbolic link leads to, so that the link stays a link; path itself otherwise.
+std::wstring FinalPath(const Handle& file, const std::wstring& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+        return path;
+    }
+    std::wstring final(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = GetFinalPathNameByHandleW(
+            file.Get(), final.data(), static_cast<DWORD>(final.size()), FILE_NAME_NORMALIZED);
+        if (length == 0) {
+            return path;
+        }
+        if (length < final.size()) {
+            final.resize(length);
+            return final;
+        }
+        final.resize(length);
+    }
+}
+
+void Fill(Handle& file, const std::function<void(ByteOutput&)>& fill, bool flush) {
+    HandleOutput out(file.Get());
+    fill(out);
+    file.Close(flush);
+}
+
+// The new content, written beside the target (same folder, so the replacement stays on
+// one volume); removed unless it took the target's place.
+class TemporaryFile {
+public:
+    // Not open when the folder does not let a file be created (ERROR_ACCESS_DENIED); any
+    // other failure throws.
+    explicit TemporaryFile(const std::wstring& target) {
+        static unsigned counter = 0;
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            path_ = target + L"." + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                    std::to_wstring(++counter) + L".tmp";
+            file_.Reset(OpenForWriting(path_, CREATE_NEW));
+            if (file_.IsOpen()) {
+                return;
+            }
+            const DWORD code = GetLastError();
+            if (code == ERROR_ACCESS_DENIED) {
+                path_.clear();
+                return;
+            }
+            if (code != ERROR_FILE_EXISTS) {
+                Fail(code);
+            }
+        }
+        Fail(ERROR_FILE_EXISTS);
+    }
+    ~TemporaryFile() {
+        file_.Reset();
+        if (!path_.empty()) {
+            DeleteFileW(path_.c_str());
+        }
+    }
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+    bool IsOpen() const { return file_.IsOpen(); }
+    Handle& File() { return file_; }
+
     // Puts the file in the target's place in one step. An existing target keeps its
     // attributes and permissions (ReplaceFileW); a new one is a rename.
     void Replace(const std::wstring& target, bool targetExists) {
         if (targetExists && ReplaceFileW(target.c_str(), path_.c_str(), nullptr,
                                          REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
-            committed_ = true;
+            path_.clear();
             return;
         }
         if (targetExists && GetLastError() != ERROR_FILE_NOT_FOUND) {
-            FailWithLastError(); // the target is gone meanwhile only with FILE_NOT_FOUND
+            FailWithLastError(); // only a target gone meanwhile leaves the rename
         }
         if (!MoveFileExW(path_.c_str(), target.c_str(),
                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
             FailWithLastError();
         }
-        committed_ = true;
+        path_.clear();
     }
 
 private:
     std::wstring path_;
-    HANDLE handle_ = INVALID_HANDLE_VALUE;
-    bool committed_ = false;
+    Handle file_;
 };
 
 } // namespace
@@ -178,16 +243,51 @@ void DescriptorOutput::Write(std::string_view bytes) {
     if (handle == INVALID_HANDLE_VALUE) {
         Fail(ERROR_INVALID_HANDLE);
     }
+    DWORD mode = 0;
+    if (GetFileType(handle) == FILE_TYPE_CHAR && GetConsoleMode(handle, &mode)) {
+        // A console shows bytes in its own code page; the UTF-8 of the German messages
+        // reaches it whole as UTF-16.
+        std::wstring text = Utf16(bytes, 0);
+        std::wstring_view rest = text;
+        while (!rest.empty()) {
+            const auto chunk = static_cast<DWORD>(std::min<std::size_t>(rest.size(), 8192));
+            DWORD written = 0;
+            if (!WriteConsoleW(handle, rest.data(), chunk, &written, nullptr)) {
+                FailWithLastError();
+            }
+            if (written == 0) {
+                Fail(ERROR_WRITE_FAULT);
+            }
+            rest.remove_prefix(written);
+        }
+        return;
+    }
     WriteAll(handle, bytes);
 }
 
 void WriteFile(const std::string& path, const std::function<void(ByteOutput&)>& fill) {
-    const std::wstring target = Utf16FromUtf8(path);
-    const bool exists = ExistsWritable(target);
+    const std::wstring given = Utf16FromUtf8(path);
+    Handle existing(OpenExisting(given));
+    if (existing.IsOpen() && GetFileType(existing.Get()) != FILE_TYPE_DISK) {
+        Fill(existing, fill, false); // a device (NUL, CON) or a pipe: written in place
+        return;
+    }
+    const bool exists = existing.IsOpen();
+    const std::wstring target = exists ? FinalPath(existing, given) : given;
     TemporaryFile file(target);
-    HandleOutput out(file.Handle());
-    fill(out);
-    file.Close();
+    if (!file.IsOpen()) {
+        if (!exists) {
+            Fail(ERROR_ACCESS_DENIED);
+        }
+        // A writable file in a folder that takes no new file: emptied and written.
+        if (!SetEndOfFile(existing.Get())) {
+            FailWithLastError();
+        }
+        Fill(existing, fill, true);
+        return;
+    }
+    Fill(file.File(), fill, true);
+    existing.Reset(); // its own handle would keep the target from being replaced
     file.Replace(target, exists);
 }
 

@@ -52,9 +52,8 @@ class TempFolder {
 public:
     TempFolder() {
         static int counter = 0;
-        path_ = fs::temp_directory_path() /
-                ("qz_test_" + std::to_string(GetCurrentProcessId()) + "_" +
-                 std::to_string(++counter));
+        path_ = fs::temp_directory_path() / ("qz_test_" + std::to_string(GetCurrentProcessId()) +
+                                             "_" + std::to_string(++counter));
         fs::create_directories(path_);
     }
     ~TempFolder() {
@@ -94,8 +93,8 @@ std::string ErrorOf(const std::function<void()>& f) {
     try {
         f();
     } catch (const InOutError& error) {
-        return std::to_string(static_cast<int>(error.Kind())) + " " +
-               std::to_string(error.Code()) + " " + error.what();
+        return std::to_string(static_cast<int>(error.Kind())) + " " + std::to_string(error.Code()) +
+               " " + error.what();
     }
     return "no error";
 }
@@ -126,8 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "Zu viele geöffnete Dateien"},
         CodeCase{"AccessDenied", ERROR_ACCESS_DENIED, FailureKind::AccessDenied,
                  "Dateizugriff verweigert"},
-        CodeCase{"SharingViolation", ERROR_SHARING_VIOLATION, FailureKind::Other,
-                 "E/A-Fehler 32"},
+        CodeCase{"SharingViolation", ERROR_SHARING_VIOLATION, FailureKind::Other, "E/A-Fehler 32"},
         CodeCase{"DiskFull", ERROR_DISK_FULL, FailureKind::Other, "E/A-Fehler 112"},
         CodeCase{"InvalidName", ERROR_INVALID_NAME, FailureKind::Other, "E/A-Fehler 123"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -159,8 +157,7 @@ TEST(WindowsWriteFile, TakesAUtf8PathWithUmlauts) {
 TEST(WindowsWriteFile, MissingFolderIsAnInvalidFileName) {
     TempFolder folder;
     const fs::path path = folder / "fehlt" / "x.xls";
-    EXPECT_EQ(ErrorOf([&] { WriteFile(Utf8(path), WriteContent); }),
-              "1 3 Ungültiger Dateiname");
+    EXPECT_EQ(ErrorOf([&] { WriteFile(Utf8(path), WriteContent); }), "1 3 Ungültiger Dateiname");
     EXPECT_TRUE(folder.Names().empty());
 }
 
@@ -169,8 +166,7 @@ TEST(WindowsWriteFile, ReadOnlyFileIsAccessDeniedAndStaysUnchanged) {
     const fs::path path = folder / "schreibgeschuetzt.xls";
     WriteAll(path, "old");
     ASSERT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY));
-    EXPECT_EQ(ErrorOf([&] { WriteFile(Utf8(path), WriteContent); }),
-              "3 5 Dateizugriff verweigert");
+    EXPECT_EQ(ErrorOf([&] { WriteFile(Utf8(path), WriteContent); }), "3 5 Dateizugriff verweigert");
     EXPECT_EQ(ReadAll(path), "old");
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"schreibgeschuetzt.xls"});
 }
@@ -205,16 +201,16 @@ TEST(WindowsWriteFile, OthersMayReadButNotWriteWhileItIsWritten) {
         std::vector<std::string> names = folder.Names();
         ASSERT_EQ(names.size(), 1u); // the new content, beside the target
         const fs::path open = folder / names[0];
-        const HANDLE reader = CreateFileW(open.c_str(), GENERIC_READ,
-                                          FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        const HANDLE reader =
+            CreateFileW(open.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
         readOpen = reader != INVALID_HANDLE_VALUE ? 0 : GetLastError();
         if (reader != INVALID_HANDLE_VALUE) {
             CloseHandle(reader);
         }
-        const HANDLE writer = CreateFileW(open.c_str(), GENERIC_WRITE,
-                                          FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        const HANDLE writer =
+            CreateFileW(open.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
         writeOpen = writer != INVALID_HANDLE_VALUE ? 0 : GetLastError();
         if (writer != INVALID_HANDLE_VALUE) {
             CloseHandle(writer);
@@ -236,9 +232,9 @@ TEST(WindowsWriteFile, FailureWhileFillingLeavesTheOldFileAndNoTemporary) {
     };
     EXPECT_EQ(ErrorOf([&] { WriteFile(Utf8(existing), failing); }), "4 112 E/A-Fehler 112");
     EXPECT_EQ(ReadAll(existing), "old");
-    EXPECT_THROW(WriteFile(Utf8(folder / "neu.xls"),
-                           [](ByteOutput&) { throw std::runtime_error("stop"); }),
-                 std::runtime_error);
+    EXPECT_THROW(
+        WriteFile(Utf8(folder / "neu.xls"), [](ByteOutput&) { throw std::runtime_error("stop"); }),
+        std::runtime_error);
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"alt.xls"});
 }
 
@@ -254,8 +250,8 @@ TEST(WindowsDescriptorOutput, WritesBytesEvenToATextModeDescriptor) {
 
 TEST(WindowsDescriptorOutput, ClosedDescriptorIsAnError) {
     // The C library reports an invalid descriptor to its handler; count on none here.
-    _set_invalid_parameter_handler([](const wchar_t*, const wchar_t*, const wchar_t*,
-                                      unsigned int, std::uintptr_t) {});
+    _set_invalid_parameter_handler(
+        [](const wchar_t*, const wchar_t*, const wchar_t*, unsigned int, std::uintptr_t) {});
     EXPECT_EQ(ErrorOf([] { DescriptorOutput(1234).Write("x"); }), "4 6 E/A-Fehler 6");
 }
 
