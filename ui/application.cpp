@@ -138,19 +138,17 @@ void FollowDecimalSeparator(const Application& application, TfrmQZ& window) {
 
 int RunProgram() {
     auto main = std::make_unique<TfrmQZ>();
-    auto info = std::make_unique<TfrmInfo>();
     frmQZ = main.get();
-    frmInfo = info.get();
+    // Owned by the main window, so it goes with it, visible or not.
+    frmInfo = new TfrmInfo(frmQZ);
     if (const auto* app = qobject_cast<const Application*>(QCoreApplication::instance())) {
         FollowDecimalSeparator(*app, *frmQZ);
     }
     frmQZ->show();
     const int exitCode = QApplication::exec();
-    // Both windows go, the info window whether it is visible or not.
     frmQZ = nullptr;
     frmInfo = nullptr;
     main.reset();
-    info.reset();
     return exitCode;
 }
 

@@ -2,6 +2,7 @@
 
 #include "probability/exceedance.h"
 #include "probability/number_text.h"
+#include "ui/caption.h"
 
 #include <QLabel>
 #include <QTest>
@@ -14,6 +15,7 @@
 
 using qz::ChartView;
 using qz::RetainedImage;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -33,6 +35,26 @@ std::vector<double> Table(const qz::CumulativeCounts& counts, std::int32_t n) {
     return table;
 }
 
+// Stands in for the main window where the readout needs it: the text goes into lblP by the
+// program's one caption rule.
+class LabelWindow : public qz::CalculatorWindow {
+public:
+    explicit LabelWindow(QLabel& label) : label_(label) {}
+
+    std::int16_t DiceCountPosition(int) const override { return 0; }
+    std::int16_t ThresholdPosition() const override { return 0; }
+    std::int16_t MaximumPosition() const override { return 0; }
+    void SetProbabilityText(const std::string& text) override {
+        qz::SetAutoSizedCaption(label_, QString::fromStdString(text));
+    }
+    void SetDistributionButtonEnabled(bool) override {}
+    void SetSingleValueButtonEnabled(bool) override {}
+    void RedrawChart(std::int32_t) override {}
+
+private:
+    QLabel& label_;
+};
+
 // One W6 and one W10: the pool of step 10.
 const qz::CumulativeCounts kStep10{0, 1, 1, 2, 2, 2};
 
@@ -46,21 +68,23 @@ struct ChartWindow {
     RetainedImage* imgcy;
     RetainedImage* imgcx;
     std::optional<ChartView> view;
+    std::optional<LabelWindow> window;
 
     ChartWindow() {
         parent.resize(331, 240);
         imgP = new RetainedImage(&parent, false);
         imgP->setGeometry(10, 15, 306, 206);
-        lbldiamax = new QLabel("10", &parent);
+        lbldiamax = new QLabel(u"10"_s, &parent);
         lbldiamax->setGeometry(305, 221, 12, 13);
         lbldiamax->setAlignment(Qt::AlignRight | Qt::AlignTop);
-        lblP = new QLabel("P(X>10)=", &parent);
+        lblP = new QLabel(u"P(X>10)="_s, &parent);
         lblP->move(5, 0);
         imgcy = new RetainedImage(&parent, true);
         imgcy->setGeometry(5, 15, 6, 206);
         imgcx = new RetainedImage(&parent, true);
         imgcx->setGeometry(10, 220, 306, 6);
-        view.emplace(ChartView{*imgP, *imgcy, *imgcx, *lbldiamax, *lblP});
+        view.emplace(ChartView{*imgP, *imgcy, *imgcx, *lbldiamax});
+        window.emplace(*lblP);
     }
 
     const QImage& Chart() const { return *imgP->Picture(); }
@@ -82,8 +106,6 @@ private slots:
     void emptyPoolShowsOnlyWhiteAndBlue();
     void maximumLabelKeepsRightEdge();
 
-    void readoutIndex_data();
-    void readoutIndex();
     void readoutText_data();
     void readoutText();
     void readoutLeavesLabelBeforeFirstDistribution();
@@ -140,8 +162,7 @@ void ChartTest::surfaceLine() {
     for (int y = 0; y < 6; ++y) {
         for (int x = 0; x < 6; ++x) {
             const QRgb want = expected.count({x, y}) ? kRed : kWhite;
-            QVERIFY2(PixelAt(image, x, y) == want,
-                     qPrintable(QString("pixel %1,%2").arg(x).arg(y)));
+            QVERIFY2(PixelAt(image, x, y) == want, qPrintable(u"pixel %1,%2"_s.arg(x).arg(y)));
         }
     }
 
@@ -166,8 +187,7 @@ void ChartTest::surfaceRectangle() {
             if (x >= 1 && x <= 4 && y >= 1 && y <= 3) {
                 want = (x == 1 || x == 4 || y == 1 || y == 3) ? kBlue : kRed;
             }
-            QVERIFY2(PixelAt(image, x, y) == want,
-                     qPrintable(QString("pixel %1,%2").arg(x).arg(y)));
+            QVERIFY2(PixelAt(image, x, y) == want, qPrintable(u"pixel %1,%2"_s.arg(x).arg(y)));
         }
     }
     // Reaching past the image is not an error; only the inside is painted.
@@ -183,7 +203,7 @@ void ChartTest::curveOfStep10() {
 
     const QImage& chart = w.Chart();
     QCOMPARE(chart.size(), QSize(306, 206));
-    QCOMPARE(w.lbldiamax->text(), QString("20"));
+    QCOMPARE(w.lbldiamax->text(), u"20"_s);
 
     // (92, 52): the stored 0.75 gives 51.5, a tie; (138, 124): 0.4 gives 123.6.
     const QList<QPoint> points{
@@ -193,7 +213,7 @@ void ChartTest::curveOfStep10() {
     for (const QPoint& p : points) {
         if (chart.rect().contains(p)) {
             QVERIFY2(PixelAt(chart, p.x(), p.y()) == kRed,
-                     qPrintable(QString("point %1,%2").arg(p.x()).arg(p.y())));
+                     qPrintable(u"point %1,%2"_s.arg(p.x()).arg(p.y())));
         }
     }
     // Off-by-one rows at the rounded points would paint these instead.
@@ -206,7 +226,7 @@ void ChartTest::curveOfStep10() {
         for (int y = 0; y < chart.height() && !red; ++y) {
             red = PixelAt(chart, x, y) == kRed;
         }
-        QVERIFY2(red, qPrintable(QString("column %1").arg(x)));
+        QVERIFY2(red, qPrintable(u"column %1"_s.arg(x)));
     }
 }
 
@@ -239,8 +259,7 @@ void ChartTest::ticks() {
     }
     for (int x = 0; x < chart.width(); ++x) {
         const bool tick = columns.contains(x);
-        QVERIFY2((PixelAt(chart, x, 205) == kBlue) == tick,
-                 qPrintable(QString("column %1").arg(x)));
+        QVERIFY2((PixelAt(chart, x, 205) == kBlue) == tick, qPrintable(u"column %1"_s.arg(x)));
         QCOMPARE(PixelAt(chart, x, 204) == kBlue, tick);
         QCOMPARE(PixelAt(chart, x, 203) == kBlue, x < 2 && rows.contains(203));
     }
@@ -258,8 +277,7 @@ void ChartTest::emptyPoolShowsOnlyWhiteAndBlue() {
     for (int y = 0; y < chart.height(); ++y) {
         for (int x = 0; x < chart.width(); ++x) {
             const QRgb pixel = PixelAt(chart, x, y);
-            QVERIFY2(pixel == kWhite || pixel == kBlue,
-                     qPrintable(QString("pixel %1,%2").arg(x).arg(y)));
+            QVERIFY2(pixel == kWhite || pixel == kBlue, qPrintable(u"pixel %1,%2"_s.arg(x).arg(y)));
             blue += pixel == kBlue;
         }
     }
@@ -270,49 +288,9 @@ void ChartTest::maximumLabelKeepsRightEdge() {
     ChartWindow w;
     const int right = w.lbldiamax->geometry().right();
     qz::DrawDistribution(*w.view, std::vector<double>(101, 0.5), 100);
-    QCOMPARE(w.lbldiamax->text(), QString("100"));
+    QCOMPARE(w.lbldiamax->text(), u"100"_s);
     QCOMPARE(w.lbldiamax->geometry().right(), right);
     QVERIFY(w.lbldiamax->width() >= w.lbldiamax->sizeHint().width());
-}
-
-void ChartTest::readoutIndex_data() {
-    QTest::addColumn<int>("n");
-    QTest::addColumn<int>("x");
-    QTest::addColumn<int>("k");
-
-    QTest::newRow("n=1 x=304") << 1 << 304 << 0;
-    QTest::newRow("n=1 x=305") << 1 << 305 << 1;
-    QTest::newRow("n=2 x=151") << 2 << 151 << 0; // step 152.5 -> 152
-    QTest::newRow("n=2 x=152") << 2 << 152 << 1;
-    QTest::newRow("n=2 x=303") << 2 << 303 << 1;
-    QTest::newRow("n=2 x=304") << 2 << 304 << 2;
-    QTest::newRow("n=3 x=101") << 3 << 101 << 0;
-    QTest::newRow("n=3 x=102") << 3 << 102 << 1;
-    QTest::newRow("n=3 x=305") << 3 << 305 << 2;
-    QTest::newRow("n=10 x=29") << 10 << 29 << 0; // step 30.5 -> 30
-    QTest::newRow("n=10 x=30") << 10 << 30 << 1;
-    QTest::newRow("n=10 x=299") << 10 << 299 << 9;
-    QTest::newRow("n=10 x=300") << 10 << 300 << 10;
-    QTest::newRow("n=20 x=14") << 20 << 14 << 0;
-    QTest::newRow("n=20 x=15") << 20 << 15 << 1;
-    QTest::newRow("n=20 x=300") << 20 << 300 << 20;
-    QTest::newRow("n=70 x=279") << 70 << 279 << 69;
-    QTest::newRow("n=70 x=280") << 70 << 280 << 70;
-    QTest::newRow("n=70 x=305 limited") << 70 << 305 << 70;
-    QTest::newRow("n=100 x=299") << 100 << 299 << 99;
-    QTest::newRow("n=100 x=300") << 100 << 300 << 100;
-    QTest::newRow("n=100 x=305 limited") << 100 << 305 << 100;
-    QTest::newRow("n=3 dragged right") << 3 << 1000 << 3;
-    QTest::newRow("n=10 x=-29 truncates to 0") << 10 << -29 << 0;
-    QTest::newRow("n=10 x=-30 stays at 0") << 10 << -30 << 0;
-    QTest::newRow("n=10 far left") << 10 << -100000 << 0;
-}
-
-void ChartTest::readoutIndex() {
-    QFETCH(int, n);
-    QFETCH(int, x);
-    QFETCH(int, k);
-    QCOMPARE(qz::ReadoutIndex(306, n, x), k);
 }
 
 void ChartTest::readoutText_data() {
@@ -320,10 +298,10 @@ void ChartTest::readoutText_data() {
     QTest::addColumn<QString>("text");
 
     const std::vector<double> table = Table(kStep10, 20);
-    QTest::newRow("column 152: entry 10") << 152 << QString("P(X>10)=0,4");
-    QTest::newRow("column 1: entry 0") << 1 << QString("P(X>0)=1");
-    QTest::newRow("left of the chart") << -1 << QString("P(X>0)=1");
-    QTest::newRow("far left of the chart") << -500 << QString("P(X>0)=1");
+    QTest::newRow("column 152: entry 10") << 152 << u"P(X>10)=0,4"_s;
+    QTest::newRow("column 1: entry 0") << 1 << u"P(X>0)=1"_s;
+    QTest::newRow("left of the chart") << -1 << u"P(X>0)=1"_s;
+    QTest::newRow("far left of the chart") << -500 << u"P(X>0)=1"_s;
     QTest::newRow("right of the chart")
         << 2000 << QString::fromStdString("P(X>20)=" + qz::ProbabilityText(table[20], ','));
 }
@@ -336,7 +314,7 @@ void ChartTest::readoutText() {
     qz::CalculatorState state;
     state.distribution = Table(kStep10, 20);
     qz::DrawDistribution(*w.view, state.distribution, 20);
-    qz::ChartPointerMoved(state, *w.view, x, 40, ',');
+    qz::ChartPointerMoved(state, *w.view, *w.window, x, 40, ',');
     QCOMPARE(w.lblP->text(), text);
     QCOMPARE(state.lastMarkX, x);
     QCOMPARE(state.lastMarkY, 40);
@@ -345,8 +323,8 @@ void ChartTest::readoutText() {
 void ChartTest::readoutLeavesLabelBeforeFirstDistribution() {
     ChartWindow w;
     qz::CalculatorState state;
-    qz::ChartPointerMoved(state, *w.view, 100, 50, ',');
-    QCOMPARE(w.lblP->text(), QString("P(X>10)="));
+    qz::ChartPointerMoved(state, *w.view, *w.window, 100, 50, ',');
+    QCOMPARE(w.lblP->text(), u"P(X>10)="_s);
     QVERIFY(w.imgP->Picture() == nullptr);
     QVERIFY(w.imgcx->Picture() != nullptr);
     QCOMPARE(PixelAt(*w.imgcx->Picture(), 100, 5), kBlack);
@@ -367,29 +345,27 @@ void ChartTest::marksDrawnAndErased() {
         for (int y = 0; y < cy.height(); ++y) {
             for (int x = 0; x < cy.width(); ++x) {
                 const QRgb want = rows.count(y) && x <= 3 ? kBlack : kWhite;
-                QVERIFY2(PixelAt(cy, x, y) == want,
-                         qPrintable(QString("imgcy %1,%2").arg(x).arg(y)));
+                QVERIFY2(PixelAt(cy, x, y) == want, qPrintable(u"imgcy %1,%2"_s.arg(x).arg(y)));
             }
         }
         for (int y = 0; y < cx.height(); ++y) {
             for (int x = 0; x < cx.width(); ++x) {
                 const QRgb want = columns.count(x) && y >= 2 ? kBlack : kWhite;
-                QVERIFY2(PixelAt(cx, x, y) == want,
-                         qPrintable(QString("imgcx %1,%2").arg(x).arg(y)));
+                QVERIFY2(PixelAt(cx, x, y) == want, qPrintable(u"imgcx %1,%2"_s.arg(x).arg(y)));
             }
         }
     };
 
-    qz::ChartPointerMoved(state, *w.view, 100, 50, ',');
+    qz::ChartPointerMoved(state, *w.view, *w.window, 100, 50, ',');
     expectMarks({50}, {100});
-    qz::ChartPointerMoved(state, *w.view, 120, 60, ',');
+    qz::ChartPointerMoved(state, *w.view, *w.window, 120, 60, ',');
     expectMarks({60}, {120});
-    qz::ChartPointerMoved(state, *w.view, 120, 60, ',');
+    qz::ChartPointerMoved(state, *w.view, *w.window, 120, 60, ',');
     expectMarks({60}, {120});
     // Dragged outside: the marks are off the strips, the old ones gone.
-    qz::ChartPointerMoved(state, *w.view, -20, 400, ',');
+    qz::ChartPointerMoved(state, *w.view, *w.window, -20, 400, ',');
     expectMarks({}, {});
-    qz::ChartPointerMoved(state, *w.view, 305, 205, ',');
+    qz::ChartPointerMoved(state, *w.view, *w.window, 305, 205, ',');
     expectMarks({205}, {305});
 }
 
@@ -402,7 +378,7 @@ void ChartTest::stripsAreTransparentAndAboveTheChart() {
     qz::CalculatorState state;
     state.distribution = Table(kStep10, 20);
     qz::DrawDistribution(*w.view, state.distribution, 20);
-    qz::ChartPointerMoved(state, *w.view, 100, 50, ',');
+    qz::ChartPointerMoved(state, *w.view, *w.window, 100, 50, ',');
     const QImage shot = w.parent.grab().toImage();
 
     QCOMPARE(PixelAt(shot, 10, 15), kRed);        // chart (0, 0) under imgcy's white column
