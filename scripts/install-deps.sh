@@ -11,6 +11,10 @@ packages=(
     locales xvfb xauth xdotool x11-apps imagemagick
     # the end-to-end test's window-close helper
     libx11-dev
+    # the end-to-end test's window properties (xprop)
+    x11-utils
+    # bench/startup.sh: the probe that sees the first painted window, and the DAMAGE extension
+    libxdamage-dev
 )
 
 sudo_cmd=()

@@ -57,7 +57,7 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
         setPalette(style->standardPalette());
     }
     setFont(WindowFont());
-    // Qt's own dialogs and buttons speak the desktop's language, as the system's would.
+    // Qt's own dialogs and buttons speak the desktop's language, as the desktop's own do.
     auto* translator = new QTranslator(this);
     if (translator->load(QLocale::system(), QStringLiteral("qtbase"), QStringLiteral("_"),
                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {

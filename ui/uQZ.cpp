@@ -327,10 +327,10 @@ void TfrmQZ::ApplyStep(std::int32_t step) {
     const DicePool pool = PoolForStep(step);
     const auto upDowns = DiceUpDowns();
     const auto labels = DiceLabels();
-    for (int i = 0; i < kDieTypeCount; ++i) {
+    for (std::size_t i = 0; i < upDowns.size(); ++i) {
         upDowns[i]->SetPosition(pool[i]);
     }
-    for (int i = 0; i < kDieTypeCount; ++i) {
+    for (std::size_t i = 0; i < upDowns.size(); ++i) {
         ShowPosition(*labels[i], *upDowns[i]);
     }
 }
