@@ -25,7 +25,9 @@ private:
     platform::ByteOutput& out_;
 };
 
-// Creates path, or replaces it when it exists, with the lines write makes.
+// Creates path, or replaces it when it exists, with the lines write makes. A failure, also
+// an exception out of write, leaves an existing file as it was and creates none (devices
+// and pipes are written in place; see platform::WriteFile).
 void WriteTextFile(const std::string& path, const std::function<void(TextOutput&)>& write);
 
 // The second field of a table row, made from the stored double.
@@ -38,8 +40,8 @@ EntryFormatter ProbabilityEntries(char decimalSeparator);
 void WriteDistributionText(TextOutput& out, const CumulativeCounts& counts,
                            std::span<const double> table, const EntryFormatter& format);
 
-// The export file at path, created or replaced. Throws InOutError at the first step that
-// fails.
+// The export file at path, created or replaced as a whole. Throws InOutError at the first
+// step that fails; the file is then as it was before.
 void WriteDistributionFile(const std::string& path, const CumulativeCounts& counts,
                            std::span<const double> table, const EntryFormatter& format);
 void WriteDistributionFile(const std::string& path, const CumulativeCounts& counts,

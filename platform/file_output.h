@@ -49,6 +49,22 @@ private:
 
 // Creates the file at path (UTF-8), or replaces it when it exists, with what fill writes.
 // Throws InOutError at the first step that fails, also when fill throws it.
+//
+// What every implementation keeps to:
+// - A file of its own (a plain file, or the file at the end of a chain of links) is replaced
+//   as a whole or not at all: the bytes go to a new hidden file beside it, opened for its
+//   writer only, are flushed to the disk, and only then take the name over. On any failure,
+//   also an exception out of fill, the new file is removed: an existing file keeps its
+//   content, a missing one stays missing. Concurrent writers leave one complete output.
+//   The link itself stays a link; a replaced file keeps its permission bits (and its owner
+//   where the system allows); a new one gets the system's default for new files.
+// - An existing file that its user may not write stays protected: the failure is reported
+//   as access denied, never replaced by the new file.
+// - Targets that are no file of their own (devices such as /dev/null or /dev/stdout, pipes)
+//   and a writable file in a folder that does not let it be replaced are written in place:
+//   emptied and written, so that a failure leaves a prefix there.
+// - The message names the cause the user can act on (the folder, the name, the permission),
+//   the same as for a file written in place; never the hidden file's name.
 void WriteFile(const std::string& path, const std::function<void(ByteOutput&)>& fill);
 
 } // namespace qz::platform

@@ -6,6 +6,7 @@
 
 #include <QEvent>
 #include <QFileInfo>
+#include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
@@ -34,6 +35,15 @@ QFont PinnedFont(int pixels, bool bold) {
 
 bool gMessageBoxOpen = false;
 
+// The program's icon in every size it was drawn for, from the resources of qz_ui.
+QIcon ProgramIcon() {
+    QIcon icon;
+    for (const int size : {16, 32, 48, 64, 128}) {
+        icon.addFile(QStringLiteral(":/icons/%1x%1/apps/org.example.qzrechner.png").arg(size));
+    }
+    return icon;
+}
+
 } // namespace
 
 QFont WindowFont() {
@@ -57,6 +67,9 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
         setPalette(style->standardPalette());
     }
     setFont(WindowFont());
+    setWindowIcon(ProgramIcon());
+    // The desktop matches the windows to the menu entry and its icon by this name.
+    setDesktopFileName(QStringLiteral("org.example.qzrechner"));
     // Qt's own dialogs and buttons speak the desktop's language, as the desktop's own do.
     auto* translator = new QTranslator(this);
     if (translator->load(QLocale::system(), QStringLiteral("qtbase"), QStringLiteral("_"),

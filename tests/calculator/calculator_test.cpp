@@ -142,7 +142,8 @@ TEST_F(CalculatorTest, StepTenThresholdTenGivesTwoFifths) {
     const long double p = CalculateSingleValue(state, window, ',');
     EXPECT_EQ(window.probabilityText, "P(X>10)=0,4");
     EXPECT_EQ(state.cumulativeCounts, (CumulativeCounts{0, 1, 1, 2, 2, 2}));
-    // The prescribed sequence: significand CCCCCCCCCCCCCCCF times 2^-65, the extended value itself.
+    // The operation sequence gives significand CCCCCCCCCCCCCCCF times 2^-65, the extended value
+    // itself.
     EXPECT_EQ(p, 0xCCCCCCCCCCCCCCCFp-65L);
 }
 

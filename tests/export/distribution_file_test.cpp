@@ -3,6 +3,7 @@
 
 #include "probability/number_text.h"
 
+#include "tests/support/child.h"
 #include "tests/support/files.h"
 
 #include <gtest/gtest.h>
@@ -13,9 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <grp.h>
 #include <iterator>
-#include <optional>
 #include <sstream>
 #include <string>
 #include <sys/resource.h>
@@ -29,11 +28,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing_support::ReadAll;
+using testing_support::RunUnprivileged;
 using testing_support::TempDir;
 using testing_support::WriteAll;
-
-constexpr uid_t kNobody = 65534;
-constexpr int kCannotDropPrivileges = 77;
 
 // The reference example: one W4 after "Verteilung" with maximum 5, "," as separator.
 const std::string kOneW4MaxFive = "W4\tW6\tW8\tW10\tW12\tW20\r\n"
@@ -61,47 +58,6 @@ std::string ErrorOf(const std::function<void()>& f) {
         return std::to_string(error.Code()) + " " + error.what();
     }
     return "no error";
-}
-
-// Runs f as an unprivileged user, where file modes apply: in a forked child that drops to
-// nobody when the tests run as root (as in CI), directly otherwise. Returns f's text, or
-// nullopt when the privileges cannot be dropped.
-std::optional<std::string> RunUnprivileged(const std::function<std::string()>& f) {
-    if (geteuid() != 0) {
-        return f();
-    }
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0) {
-        return std::nullopt;
-    }
-    const pid_t child = fork();
-    if (child < 0) {
-        return std::nullopt;
-    }
-    if (child == 0) {
-        close(pipeFds[0]);
-        if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0 ||
-            geteuid() != kNobody) {
-            _exit(kCannotDropPrivileges);
-        }
-        const std::string result = f();
-        const ssize_t written = write(pipeFds[1], result.data(), result.size());
-        _exit(written == static_cast<ssize_t>(result.size()) ? 0 : 1);
-    }
-    close(pipeFds[1]);
-    std::string result;
-    char buffer[256];
-    ssize_t n;
-    while ((n = read(pipeFds[0], buffer, sizeof buffer)) > 0) {
-        result.append(buffer, static_cast<std::size_t>(n));
-    }
-    close(pipeFds[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        return std::nullopt;
-    }
-    return result;
 }
 
 class ExportTest : public ::testing::Test {
@@ -260,11 +216,11 @@ TEST_F(ExportTest, EmptyPathIsAnInvalidFileName) {
               std::to_string(ENOENT) + " Ungültiger Dateiname");
 }
 
-TEST_F(ExportTest, FolderAsFileIsAnOtherError) {
-    // Not one of the four kinds on Linux: the number itself is shown.
+TEST_F(ExportTest, FolderAsFileIsAccessDenied) {
     EXPECT_EQ(
         ErrorOf([&] { WriteDistributionFile(dir.Path().string(), kOneW4, kOneW4Table, ','); }),
-        std::to_string(EISDIR) + " E/A-Fehler " + std::to_string(EISDIR));
+        std::to_string(EISDIR) + " Dateizugriff verweigert");
+    EXPECT_TRUE(fs::is_empty(dir.Path()));
 }
 
 TEST_F(ExportTest, FullDiskGivesIoError28) {

@@ -40,17 +40,20 @@ TEST_P(ErrnoKind, MapsToTheMessageAUserCanActOn) {
 
 INSTANTIATE_TEST_SUITE_P(
     Linux, ErrnoKind,
-    testing::Values(ErrnoCase{"MissingFileWhileWriting", ENOENT, false, FailureKind::FileNotFound},
-                    ErrnoCase{"MissingFolderWhileCreating", ENOENT, true,
-                              FailureKind::PathNotFound},
-                    ErrnoCase{"PlainFileAsFolder", ENOTDIR, true, FailureKind::PathNotFound},
-                    ErrnoCase{"TooManyForTheProcess", EMFILE, true, FailureKind::TooManyOpenFiles},
-                    ErrnoCase{"TooManyForTheSystem", ENFILE, true, FailureKind::TooManyOpenFiles},
-                    ErrnoCase{"NoPermission", EACCES, true, FailureKind::AccessDenied},
-                    ErrnoCase{"NotPermitted", EPERM, false, FailureKind::AccessDenied},
-                    ErrnoCase{"ReadOnlyFileSystem", EROFS, true, FailureKind::AccessDenied},
-                    ErrnoCase{"DiskFull", ENOSPC, false, FailureKind::Other},
-                    ErrnoCase{"DeviceError", EIO, false, FailureKind::Other}),
+    testing::Values(
+        ErrnoCase{"MissingFileWhileWriting", ENOENT, false, FailureKind::FileNotFound},
+        ErrnoCase{"MissingFolderWhileCreating", ENOENT, true, FailureKind::PathNotFound},
+        ErrnoCase{"PlainFileAsFolder", ENOTDIR, true, FailureKind::PathNotFound},
+        ErrnoCase{"TooManyForTheProcess", EMFILE, true, FailureKind::TooManyOpenFiles},
+        ErrnoCase{"TooManyForTheSystem", ENFILE, true, FailureKind::TooManyOpenFiles},
+        ErrnoCase{"NoPermission", EACCES, true, FailureKind::AccessDenied},
+        ErrnoCase{"NotPermitted", EPERM, false, FailureKind::AccessDenied},
+        ErrnoCase{"ReadOnlyFileSystem", EROFS, true, FailureKind::AccessDenied},
+        ErrnoCase{"FolderAsFile", EISDIR, true, FailureKind::AccessDenied},
+        ErrnoCase{"NameTooLong", ENAMETOOLONG, true, FailureKind::PathNotFound},
+        ErrnoCase{"PathTooLongWhileWriting", ENAMETOOLONG, false, FailureKind::PathNotFound},
+        ErrnoCase{"DiskFull", ENOSPC, false, FailureKind::Other},
+        ErrnoCase{"DeviceError", EIO, false, FailureKind::Other}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
