@@ -3,12 +3,12 @@
 # 331 x 394 window with one label), in a private Xvfb. Both run in turns, several rounds; each
 # run is measured by bench/startup_probe from exec to the first painted window, with the
 # processor time and the resident memory at that moment. Prints the medians and their ratios.
-# Usage: bench/startup.sh [ROUNDS [PROGRAM]]: 15 rounds and the built pQZ unless given (another
+# Usage: bench/startup.sh [ROUNDS [PROGRAM]]: 21 rounds and the built pQZ unless given (another
 # build of pQZ, for a before-and-after); the build folder is build/ or $QZ_BUILD_DIR.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${QZ_BUILD_DIR:-$root/build}
-rounds=${1:-15}
+rounds=${1:-21}
 measured=${2:-$build/ui/pQZ}
 
 if [[ ! -f $build/CMakeCache.txt ]]; then

@@ -99,6 +99,8 @@ private slots:
     void surfaceLine_data();
     void surfaceLine();
     void surfaceRectangle();
+    void surfaceRectanglePixels_data();
+    void surfaceRectanglePixels();
 
     void curveOfStep10();
     void ticks_data();
@@ -194,6 +196,74 @@ void ChartTest::surfaceRectangle() {
     surface.Rectangle(-3, -3, 10, 10);
     QCOMPARE(PixelAt(image, 0, 0), kRed);
     QCOMPARE(PixelAt(image, 5, 4), kRed);
+}
+
+void ChartTest::surfaceRectanglePixels_data() {
+    QTest::addColumn<QRect>("corners"); // x1, y1 as its top left, x2, y2 as its bottom right
+    QTest::addColumn<bool>("oneColour");
+    QTest::addColumn<QStringList>("picture"); // P pen, B brush, . untouched
+
+    const auto corners = [](int x1, int y1, int x2, int y2) {
+        return QRect(QPoint(x1, y1), QPoint(x2, y2));
+    };
+    QTest::newRow("inside") << corners(1, 1, 5, 4) << false
+                            << QStringList{u"......"_s, u".PPPP."_s, u".PBBP."_s, u".PPPP."_s,
+                                           u"......"_s};
+    QTest::newRow("corners reversed")
+        << corners(5, 4, 1, 1) << false
+        << QStringList{u"......"_s, u".PPPP."_s, u".PBBP."_s, u".PPPP."_s, u"......"_s};
+    QTest::newRow("exactly the image")
+        << corners(0, 0, 6, 5) << false
+        << QStringList{u"PPPPPP"_s, u"PBBBBP"_s, u"PBBBBP"_s, u"PBBBBP"_s, u"PPPPPP"_s};
+    QTest::newRow("clipped left and top")
+        << corners(-2, -2, 3, 3) << false
+        << QStringList{u"BBP..."_s, u"BBP..."_s, u"PPP..."_s, u"......"_s, u"......"_s};
+    QTest::newRow("clipped right and bottom")
+        << corners(3, 2, 9, 9) << false
+        << QStringList{u"......"_s, u"......"_s, u"...PPP"_s, u"...PBB"_s, u"...PBB"_s};
+    QTest::newRow("beyond every edge")
+        << corners(-1, -1, 7, 6) << false
+        << QStringList{u"BBBBBB"_s, u"BBBBBB"_s, u"BBBBBB"_s, u"BBBBBB"_s, u"BBBBBB"_s};
+    QTest::newRow("whole image in one colour")
+        << corners(0, 0, 6, 5) << true
+        << QStringList{u"PPPPPP"_s, u"PPPPPP"_s, u"PPPPPP"_s, u"PPPPPP"_s, u"PPPPPP"_s};
+    QTest::newRow("one row") << corners(1, 2, 5, 3) << false
+                             << QStringList{u"......"_s, u"......"_s, u".PPPP."_s, u"......"_s,
+                                            u"......"_s};
+    QTest::newRow("one column") << corners(2, 0, 3, 5) << false
+                                << QStringList{u"..P..."_s, u"..P..."_s, u"..P..."_s, u"..P..."_s,
+                                               u"..P..."_s};
+    QTest::newRow("two columns") << corners(2, 1, 4, 4) << false
+                                 << QStringList{u"......"_s, u"..PP.."_s, u"..PP.."_s, u"..PP.."_s,
+                                                u"......"_s};
+    QTest::newRow("no width") << corners(2, 1, 2, 4) << false
+                              << QStringList{u"......"_s, u"......"_s, u"......"_s, u"......"_s,
+                                             u"......"_s};
+    QTest::newRow("wholly right of the image")
+        << corners(7, 0, 9, 3) << false
+        << QStringList{u"......"_s, u"......"_s, u"......"_s, u"......"_s, u"......"_s};
+}
+
+// Every pixel of a small image after one rectangle: the ring in the pen's colour, the inside
+// in the brush's, nothing outside the rectangle or the image.
+void ChartTest::surfaceRectanglePixels() {
+    QFETCH(QRect, corners);
+    QFETCH(bool, oneColour);
+    QFETCH(QStringList, picture);
+
+    QImage image(6, 5, QImage::Format_RGB32);
+    image.fill(kBlack);
+    qz::DrawingSurface surface(image);
+    surface.SetPenColor(kBlue);
+    surface.SetBrushColor(oneColour ? kBlue : kRed);
+    surface.Rectangle(corners.left(), corners.top(), corners.right(), corners.bottom());
+    for (int y = 0; y < 5; ++y) {
+        for (int x = 0; x < 6; ++x) {
+            const QChar want = picture[y][x];
+            const QRgb colour = want == u'P' ? kBlue : want == u'B' ? kRed : kBlack;
+            QVERIFY2(PixelAt(image, x, y) == colour, qPrintable(u"pixel %1,%2"_s.arg(x).arg(y)));
+        }
+    }
 }
 
 void ChartTest::curveOfStep10() {
