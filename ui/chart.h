@@ -61,7 +61,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
-    bool transparent_;
+    bool transparent_ = false;
     std::optional<QImage> image_;
     std::optional<DrawingSurface> surface_;
 };
