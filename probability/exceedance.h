@@ -43,6 +43,9 @@ private:
         std::vector<long double> exact;  // index q: P(total = q·a + r), the same for r = 1..a-1
     };
 
+    // Thresholds of one die computed side by side (see ExtendTo).
+    static constexpr int kLanes = 3;
+
     void ExtendTo(std::int32_t c);
     void ExtendDieTables(int type, std::int32_t c);
 
