@@ -45,7 +45,6 @@ PoolExceedance::PoolExceedance(const CumulativeCounts& counts) : counts_(counts)
             dieTypeOf_.push_back(i);
         }
     }
-    values_.resize(dieTypeOf_.size());
 }
 
 long double PoolExceedance::ExceedProbability(std::int32_t d, std::int32_t c) {
@@ -60,7 +59,7 @@ long double PoolExceedance::ExceedProbability(std::int32_t d, std::int32_t c) {
         return 1.0L; // the n - d + 1 remaining dice total at least n - d + 1
     }
     ExtendTo(c);
-    return values_[d - 1][c];
+    return values_[(d - 1) * stride_ + c];
 }
 
 void PoolExceedance::ExtendDieTables(int type, std::int32_t c) {
@@ -92,6 +91,18 @@ void PoolExceedance::ExtendTo(std::int32_t c) {
     const std::int32_t first = filled_ + 1;
     const std::int32_t top = first + (c - first) / kLanes * kLanes + (kLanes - 1);
     const std::int32_t n = DiceCount();
+    if (top >= stride_) {
+        // All dice in one block, widened by doubling. A growing row per die made many small
+        // blocks that the allocator gave back to the system and had to fault in anew for the
+        // next pool; one block of the same size is kept for reuse.
+        const std::int32_t stride = std::max(top + 1, 2 * stride_);
+        std::vector<long double> wider(static_cast<std::size_t>(n) * stride);
+        for (std::int32_t d = 0; d < n; ++d) {
+            std::copy_n(values_.begin() + d * stride_, first, wider.begin() + d * stride);
+        }
+        values_ = std::move(wider);
+        stride_ = stride;
+    }
     for (std::int32_t d = n; d >= 1; --d) {
         const int type = dieTypeOf_[d - 1];
         if (d == n || type != dieTypeOf_[d]) {
@@ -99,18 +110,15 @@ void PoolExceedance::ExtendTo(std::int32_t c) {
         }
         const std::int32_t a = kDieTypes[type].sides;
         const DieTables& tables = dieTables_[type];
-        auto& row = values_[d - 1];
-        if (row.empty()) {
-            row.reserve(top + 1); // one allocation instead of a chain of doublings and copies
-        }
+        long double* row = values_.data() + (d - 1) * stride_;
         for (std::int32_t cc = first; cc <= top; cc += kLanes) {
             if (n - d >= cc + kLanes - 1) {
-                row.insert(row.end(), kLanes, 1.0L); // every lane below the certain bound
+                std::fill_n(row + cc, kLanes, 1.0L); // every lane below the certain bound
                 continue;
             }
             std::array<long double, kLanes> sum{}; // lane j: threshold cc + j
             if (d < n) {
-                const long double* next = values_[d].data();
+                const long double* next = row + stride_;
                 // The totals v = 1..cc, which every lane needs, in ascending order.
                 for (std::int32_t q = 0, base = 0; base < cc; ++q, base += a) {
                     const long double exact = tables.exact[q];
@@ -136,9 +144,9 @@ void PoolExceedance::ExtendTo(std::int32_t c) {
             }
             for (int j = 0; j < kLanes; ++j) {
                 if (n - d >= cc + j) {
-                    row.push_back(1.0L); // a lane still below the certain bound
+                    row[cc + j] = 1.0L; // a lane still below the certain bound
                 } else {
-                    row.push_back(tables.exceed[cc + j] + sum[j]);
+                    row[cc + j] = tables.exceed[cc + j] + sum[j];
                 }
             }
         }
