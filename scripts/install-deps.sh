@@ -9,8 +9,14 @@ packages=(
     qt6-base-dev qt6-qpa-plugins fonts-liberation2 qt6-translations-l10n
     # tests: a German locale, a real X server driven like a user, screenshots
     locales xvfb xauth xdotool x11-apps imagemagick
+    # CI: the formatting check
+    clang-format
     # the end-to-end test's window-close helper
     libx11-dev
+    # the end-to-end test's window properties (xprop)
+    x11-utils
+    # bench/startup.sh: the probe that sees the first painted window, and the DAMAGE extension
+    libxdamage-dev
 )
 
 sudo_cmd=()
