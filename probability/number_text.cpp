@@ -152,6 +152,12 @@ void SetDecimalSeparator(char separator) {
     gDecimalSeparator = separator;
 }
 
+bool IsUsableDecimalSeparator(char c) {
+    const bool printable = c > ' ' && c < 0x7f;
+    const bool digit = c >= '0' && c <= '9';
+    return printable && !digit && c != '+' && c != '-' && c != 'e' && c != 'E';
+}
+
 char LocaleDecimalSeparator() {
     // A private locale object: the process's own C locale stays as it is.
     locale_t locale = newlocale(LC_NUMERIC_MASK, "", static_cast<locale_t>(0));

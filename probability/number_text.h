@@ -21,6 +21,10 @@ std::string ReadoutText(std::int32_t k, long double p);
 char DecimalSeparator();
 void SetDecimalSeparator(char separator);
 
+// Whether c can separate the decimals: one printable ASCII character (0x21 to 0x7e) that
+// cannot be read as part of a number, so not a digit, '+', '-', 'e' or 'E'.
+bool IsUsableDecimalSeparator(char c);
+
 // The separator of the user's locale as the C library sees it (LC_ALL, LC_NUMERIC, LANG);
 // "." when it is not a single character or cannot be read.
 char LocaleDecimalSeparator();
