@@ -1,12 +1,13 @@
 #include "calculator/calculator.h"
 
+#include "probability/exceedance.h"
 #include "probability/number_text.h"
 
 namespace qz {
 
 namespace {
 
-// Step 1 of both commands: both buttons greyed, "Verteilung" first.
+// Both buttons greyed while a command runs, "Verteilung" first.
 void DisableButtons(CalculatorWindow& window) {
     window.SetDistributionButtonEnabled(false);
     window.SetSingleValueButtonEnabled(false);
@@ -22,21 +23,31 @@ void EnableButtons(CalculatorWindow& window) {
 
 } // namespace
 
+long double SingleValue(const CumulativeCounts& counts, std::int32_t threshold) {
+    return PoolExceedance(counts).ExceedProbability(1, threshold);
+}
+
+std::vector<double> Distribution(const CumulativeCounts& counts, std::int32_t maximum) {
+    std::vector<double> table(maximum >= 0 ? static_cast<std::size_t>(maximum) + 1 : 0, 0.0);
+    PoolExceedance(counts).FillDistribution(table, maximum);
+    return table;
+}
+
 void CaptureConfiguration(CalculatorState& state, const CalculatorWindow& window) {
     DicePool pool{};
     for (int i = 0; i < kDieTypeCount; ++i) {
-        pool[i] = window.DiceCountPosition(i);
+        pool[static_cast<std::size_t>(i)] = window.DiceCountPosition(i);
     }
     state.cumulativeCounts = CumulativeFromPool(pool);
     state.threshold = window.ThresholdPosition();
-    state.exceedance.emplace(state.cumulativeCounts);
 }
 
-long double CalculateSingleValue(CalculatorState& state, CalculatorWindow& window) {
+long double CalculateSingleValue(CalculatorState& state, CalculatorWindow& window,
+                                 char decimalSeparator) {
     DisableButtons(window);
     CaptureConfiguration(state, window);
-    const long double p = state.exceedance->ExceedProbability(1, state.threshold);
-    window.SetProbabilityText(ReadoutText(state.threshold, p));
+    const long double p = SingleValue(state.cumulativeCounts, state.threshold);
+    window.SetProbabilityText(ReadoutText(state.threshold, p, decimalSeparator));
     EnableButtons(window);
     return p;
 }
@@ -46,10 +57,14 @@ void CalculateDistribution(CalculatorState& state, CalculatorWindow& window) {
     CaptureConfiguration(state, window);
     const std::int32_t n = window.MaximumPosition();
     // Replaced whole: exactly n + 1 entries, whatever the previous length.
-    state.distribution.assign(n >= 0 ? static_cast<std::size_t>(n) + 1 : 0, 0.0);
-    state.exceedance->FillDistribution(state.distribution, n);
+    state.distribution = Distribution(state.cumulativeCounts, n);
+    state.distributionCounts = state.cumulativeCounts;
     window.RedrawChart(n);
     EnableButtons(window);
+}
+
+const CumulativeCounts& ExportCounts(const CalculatorState& state) {
+    return state.distribution.empty() ? state.cumulativeCounts : state.distributionCounts;
 }
 
 } // namespace qz

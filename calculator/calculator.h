@@ -1,14 +1,18 @@
 #pragma once
 
 #include "probability/dice.h"
-#include "probability/exceedance.h"
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
 namespace qz {
+
+// P(X > threshold) for the pool of the cumulative counts, in extended precision.
+long double SingleValue(const CumulativeCounts& counts, std::int32_t threshold);
+
+// P(X > k) for k = 0 to maximum, each narrowed to double; empty for a maximum below 0.
+std::vector<double> Distribution(const CumulativeCounts& counts, std::int32_t maximum);
 
 // What the commands need of the main window; a test double records the calls.
 class CalculatorWindow {
@@ -30,23 +34,26 @@ public:
 
 // The one record the window computes on. Zero at start, the table empty.
 struct CalculatorState {
-    CumulativeCounts cumulativeCounts{};
+    CumulativeCounts cumulativeCounts{}; // the latest capture, by either command
     std::int32_t threshold = 0;
-    std::vector<double> distribution; // entry k = P(X > k) of the last distribution command
+    std::vector<double> distribution;      // entry k = P(X > k) of the last distribution command
+    CumulativeCounts distributionCounts{}; // the pool that table was computed from
     std::int32_t lastMarkX = 0;
     std::int32_t lastMarkY = 0;
-
-    // Sub-results of the captured configuration; replaced by every capture.
-    std::optional<PoolExceedance> exceedance;
 };
 
 // Copies the six counts (as cumulative counts) and the threshold from the window.
 void CaptureConfiguration(CalculatorState& state, const CalculatorWindow& window);
 
 // "Einzelwert": P(X > threshold) into the probability label; also returns the extended value.
-long double CalculateSingleValue(CalculatorState& state, CalculatorWindow& window);
+long double CalculateSingleValue(CalculatorState& state, CalculatorWindow& window,
+                                 char decimalSeparator);
 
 // "Verteilung": the table P(X > k), k = 0..maximum, replaced whole, then the chart redrawn.
 void CalculateDistribution(CalculatorState& state, CalculatorWindow& window);
+
+// The pool an export writes beside the table: the one the table was computed from, or the
+// latest capture while there is no table yet.
+const CumulativeCounts& ExportCounts(const CalculatorState& state);
 
 } // namespace qz

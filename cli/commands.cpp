@@ -1,23 +1,14 @@
 #include "cli/commands.h"
 
+#include "calculator/calculator.h"
 #include "export/distribution_file.h"
+#include "platform/locale.h"
 #include "probability/number_text.h"
 
 #include <cstdio>
+#include <vector>
 
 namespace qz::cli {
-
-FixedWindow::FixedWindow(const DicePool& pool, std::int32_t threshold, std::int32_t maximum)
-    : threshold_(static_cast<std::int16_t>(threshold)),
-      maximum_(static_cast<std::int16_t>(maximum)) {
-    for (int i = 0; i < kDieTypeCount; ++i) {
-        counts_[i] = static_cast<std::int16_t>(pool[i]);
-    }
-}
-
-std::int16_t FixedWindow::DiceCountPosition(int dieType) const {
-    return counts_.at(dieType);
-}
 
 std::string HexLiteral(long double value) {
     char buffer[64];
@@ -36,35 +27,32 @@ void Emit(const Options& options, int outFd, const std::function<void(TextOutput
     if (options.output) {
         WriteTextFile(*options.output, write);
     } else {
-        TextOutput out(outFd);
+        platform::DescriptorOutput bytes(outFd);
+        TextOutput out(bytes);
         write(out);
     }
 }
 
 } // namespace
 
-void RunSingle(const Options& options, int outFd) {
-    CalculatorState state;
-    FixedWindow window(options.pool, options.threshold, 1);
-    const long double p = CalculateSingleValue(state, window);
-    TextOutput out(outFd);
-    out.Write((options.hex ? HexLiteral(p) : window.ProbabilityText()) + '\n');
+void RunSingle(const Options& options, char decimalSeparator, int outFd) {
+    const CumulativeCounts counts = CumulativeFromPool(options.pool);
+    const long double p = SingleValue(counts, options.threshold);
+    const std::string text =
+        options.hex ? HexLiteral(p) : ReadoutText(options.threshold, p, decimalSeparator);
+    platform::DescriptorOutput(outFd).Write(text + '\n');
 }
 
-void RunDistribution(const Options& options, int outFd) {
-    CalculatorState state;
-    FixedWindow window(options.pool, 0, options.maximum);
-    CalculateDistribution(state, window);
+void RunDistribution(const Options& options, char decimalSeparator, int outFd) {
+    const CumulativeCounts counts = CumulativeFromPool(options.pool);
+    const std::vector<double> table = Distribution(counts, options.maximum);
     const EntryFormatter format =
-        options.hex ? EntryFormatter(HexEntry) : EntryFormatter(EntryProbabilityText);
-    if (options.output) {
-        WriteDistributionFile(*options.output, state.cumulativeCounts, state.distribution, format);
-    } else {
-        WriteDistribution(outFd, state.cumulativeCounts, state.distribution, format);
-    }
+        options.hex ? EntryFormatter(HexEntry) : ProbabilityEntries(decimalSeparator);
+    Emit(options, outFd,
+         [&](TextOutput& out) { WriteDistributionText(out, counts, table, format); });
 }
 
-void RunTable(const Options& options, int outFd) {
+void RunTable(const Options& options, char decimalSeparator, int outFd) {
     // Every row is computed before the file is created, as the export writes a finished
     // table.
     std::vector<std::string> lines;
@@ -74,12 +62,10 @@ void RunTable(const Options& options, int outFd) {
     }
     lines.push_back(header);
     for (std::int32_t step = kMinStep; step <= kMaxStep; ++step) {
-        CalculatorState state;
-        FixedWindow window(PoolForStep(step), 0, options.maximum);
-        CalculateDistribution(state, window);
+        const auto table = Distribution(CumulativeFromPool(PoolForStep(step)), options.maximum);
         std::string line = IntegerText(step);
-        for (const double entry : state.distribution) {
-            line += '\t' + EntryProbabilityText(entry);
+        for (const double entry : table) {
+            line += '\t' + ProbabilityText(static_cast<long double>(entry), decimalSeparator);
         }
         lines.push_back(line);
     }
@@ -93,7 +79,7 @@ void RunTable(const Options& options, int outFd) {
 int Run(std::span<const std::string> args, int outFd, int errFd) {
     const auto report = [errFd](const std::string& message) {
         try {
-            TextOutput(errFd).Write("qzcalc: " + message + '\n');
+            platform::DescriptorOutput(errFd).Write("qzcalc: " + message + '\n');
         } catch (const InOutError&) {
             // Nowhere left to report to; the exit status still tells.
         }
@@ -107,19 +93,19 @@ int Run(std::span<const std::string> args, int outFd, int errFd) {
     }
     try {
         if (options.command == Command::Help) {
-            TextOutput(outFd).Write(UsageText());
+            platform::DescriptorOutput(outFd).Write(UsageText());
             return 0;
         }
-        SetDecimalSeparator(options.separator.value_or(LocaleDecimalSeparator()));
+        const char separator = options.separator.value_or(platform::LocaleDecimalSeparator());
         switch (options.command) {
         case Command::Single:
-            RunSingle(options, outFd);
+            RunSingle(options, separator, outFd);
             break;
         case Command::Distribution:
-            RunDistribution(options, outFd);
+            RunDistribution(options, separator, outFd);
             break;
         case Command::Table:
-            RunTable(options, outFd);
+            RunTable(options, separator, outFd);
             break;
         case Command::Help:
             break;

@@ -4,15 +4,10 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
-#include <langinfo.h>
-#include <locale.h>
 
 namespace qz {
 
 namespace {
-
-char gDecimalSeparator = '.';
 
 // The nearest extended values of the powers of ten that scale a value to 18 digits.
 constexpr std::array<long double, 32> kPow10Units{
@@ -92,7 +87,7 @@ std::string IntegerText(std::int32_t value) {
     return std::string(buffer, end);
 }
 
-std::string ProbabilityText(long double value) {
+std::string ProbabilityText(long double value, char decimalSeparator) {
     if (value == 0.0L) {
         return "0";
     }
@@ -101,7 +96,7 @@ std::string ProbabilityText(long double value) {
     }
     if (value < 0.0L) {
         std::string text(1, '-');
-        text += ProbabilityText(-value);
+        text += ProbabilityText(-value, decimalSeparator);
         return text;
     }
     if (std::isinf(value)) {
@@ -109,7 +104,7 @@ std::string ProbabilityText(long double value) {
     }
     const auto [digits, e] = FifteenDigits(value);
     const auto count = static_cast<std::int32_t>(digits.size());
-    const char separator = gDecimalSeparator;
+    const char separator = decimalSeparator;
     std::string text;
     if (e >= 1 && e <= 15) {
         text = digits.substr(0, static_cast<std::size_t>(std::min(e, count)));
@@ -136,38 +131,18 @@ std::string ProbabilityText(long double value) {
     return text;
 }
 
-std::string ReadoutText(std::int32_t k, long double p) {
+std::string ReadoutText(std::int32_t k, long double p, char decimalSeparator) {
     std::string text = "P(X>";
     text += IntegerText(k);
     text += ")=";
-    text += ProbabilityText(p);
+    text += ProbabilityText(p, decimalSeparator);
     return text;
-}
-
-char DecimalSeparator() {
-    return gDecimalSeparator;
-}
-
-void SetDecimalSeparator(char separator) {
-    gDecimalSeparator = separator;
 }
 
 bool IsUsableDecimalSeparator(char c) {
     const bool printable = c > ' ' && c < 0x7f;
     const bool digit = c >= '0' && c <= '9';
     return printable && !digit && c != '+' && c != '-' && c != 'e' && c != 'E';
-}
-
-char LocaleDecimalSeparator() {
-    // A private locale object: the process's own C locale stays as it is.
-    locale_t locale = newlocale(LC_NUMERIC_MASK, "", static_cast<locale_t>(0));
-    if (locale == static_cast<locale_t>(0)) {
-        return '.';
-    }
-    const char* radix = nl_langinfo_l(RADIXCHAR, locale);
-    const char separator = (radix != nullptr && std::strlen(radix) == 1) ? radix[0] : '.';
-    freelocale(locale);
-    return separator;
 }
 
 } // namespace qz

@@ -11,22 +11,15 @@ namespace qz {
 std::string IntegerText(std::int32_t value);
 
 // value with 15 significant digits, taken half up from an 18-digit string; fixed notation
-// for magnitudes from 0.0001 to below 10^15, scientific ("1E-5") otherwise.
-std::string ProbabilityText(long double value);
+// for magnitudes from 0.0001 to below 10^15, scientific ("1E-5") otherwise. The separator
+// is the user's (the program reads it once and passes it down).
+std::string ProbabilityText(long double value, char decimalSeparator);
 
 // "P(X>k)=p", the text of the probability label.
-std::string ReadoutText(std::int32_t k, long double p);
+std::string ReadoutText(std::int32_t k, long double p, char decimalSeparator);
 
-// The decimal separator of every probability text; one process-wide setting.
-char DecimalSeparator();
-void SetDecimalSeparator(char separator);
-
-// Whether c can separate the decimals: one printable ASCII character (0x21 to 0x7e) that
-// cannot be read as part of a number, so not a digit, '+', '-', 'e' or 'E'.
+// Whether c keeps every probability text readable as a number: one printable ASCII
+// character that is no digit, no sign and no exponent letter ("0e4" would read as 0 × 10^4).
 bool IsUsableDecimalSeparator(char c);
-
-// The separator of the user's locale as the C library sees it (LC_ALL, LC_NUMERIC, LANG);
-// "." when it is not a single character or cannot be read.
-char LocaleDecimalSeparator();
 
 } // namespace qz

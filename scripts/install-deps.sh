@@ -11,6 +11,8 @@ packages=(
     qt6-base-dev qt6-qpa-plugins fonts-liberation2 qt6-translations-l10n
     # tests: a German locale, a real X server driven like a user, screenshots
     locales xvfb xauth xdotool x11-apps imagemagick
+    # CI: the formatting check
+    clang-format
     # the end-to-end test's window-close helper
     libx11-dev
 )

@@ -1,11 +1,12 @@
 #include "ui/application.h"
 
-#include "probability/number_text.h"
+#include "platform/locale.h"
 #include "ui/uInfo.h"
 #include "ui/uQZ.h"
 
 #include <QEvent>
 #include <QFileInfo>
+#include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
@@ -34,6 +35,15 @@ QFont PinnedFont(int pixels, bool bold) {
 
 bool gMessageBoxOpen = false;
 
+// The program's icon in every size it was drawn for, from the resources of qz_ui.
+QIcon ProgramIcon() {
+    QIcon icon;
+    for (const int size : {16, 32, 48, 64, 128}) {
+        icon.addFile(QStringLiteral(":/icons/%1x%1/apps/org.example.qzrechner.png").arg(size));
+    }
+    return icon;
+}
+
 } // namespace
 
 QFont WindowFont() {
@@ -47,7 +57,7 @@ QFont InfoTitleFont() {
 }
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
-    SetDecimalSeparator(LocaleDecimalSeparator());
+    decimalSeparator_ = platform::LocaleDecimalSeparator();
     // QApplication switched the C library to the user's locale; number conversions
     // anywhere in the program must not depend on it.
     std::setlocale(LC_NUMERIC, "C");
@@ -57,6 +67,9 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
         setPalette(style->standardPalette());
     }
     setFont(WindowFont());
+    setWindowIcon(ProgramIcon());
+    // The desktop matches the windows to the menu entry and its icon by this name.
+    setDesktopFileName(QStringLiteral("org.example.qzrechner"));
     // Qt's own dialogs and buttons speak the desktop's language, as the system's would.
     auto* translator = new QTranslator(this);
     if (translator->load(QLocale::system(), QStringLiteral("qtbase"), QStringLiteral("_"),
@@ -68,7 +81,8 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
 bool Application::notify(QObject* receiver, QEvent* event) {
     if (receiver == this && event->type() == QEvent::LocaleChange) {
         // Texts already shown keep their separator; new ones take the new one.
-        SetDecimalSeparator(LocaleDecimalSeparator());
+        decimalSeparator_ = platform::LocaleDecimalSeparator();
+        emit decimalSeparatorChanged(decimalSeparator_);
     }
     try {
         return QApplication::notify(receiver, event);
@@ -129,11 +143,20 @@ void ShowException(std::exception_ptr exception) noexcept {
     }
 }
 
+void FollowDecimalSeparator(const Application& application, TfrmQZ& window) {
+    window.SetDecimalSeparator(application.DecimalSeparator());
+    QObject::connect(&application, &Application::decimalSeparatorChanged, &window,
+                     &TfrmQZ::SetDecimalSeparator);
+}
+
 int RunProgram() {
     auto main = std::make_unique<TfrmQZ>();
     auto info = std::make_unique<TfrmInfo>();
     frmQZ = main.get();
     frmInfo = info.get();
+    if (const auto* app = qobject_cast<const Application*>(QCoreApplication::instance())) {
+        FollowDecimalSeparator(*app, *frmQZ);
+    }
     frmQZ->show();
     const int exitCode = QApplication::exec();
     // Both windows go, the info window whether it is visible or not.

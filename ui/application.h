@@ -8,14 +8,23 @@
 
 namespace qz {
 
-// The program's application object: pinned style and fonts, the decimal separator read at
-// start and again on every locale change, and the last net for exceptions of event handlers.
+// The program's application object: pinned style and fonts, the user's decimal separator
+// (read at start, and again when Qt reports a locale change), and the last net for
+// exceptions of event handlers.
 class Application : public QApplication {
     Q_OBJECT
 public:
     Application(int& argc, char** argv);
 
     bool notify(QObject* receiver, QEvent* event) override;
+
+    char DecimalSeparator() const { return decimalSeparator_; }
+
+signals:
+    void decimalSeparatorChanged(char separator);
+
+private:
+    char decimalSeparator_ = '.';
 };
 
 // The executable's file name without folder and extension, everything after the first
@@ -46,6 +55,10 @@ template <typename Handler> void RunHandler(Handler&& handler) noexcept {
         ShowException(std::current_exception());
     }
 }
+
+class TfrmQZ;
+// The window takes the application's separator now and after every change.
+void FollowDecimalSeparator(const Application& application, TfrmQZ& window);
 
 // Start-up to end: both windows created hidden, the main window shown, the event loop run;
 // both windows destroyed after the loop. Returns the loop's exit code.

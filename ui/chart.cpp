@@ -269,7 +269,7 @@ std::int32_t ReadoutIndex(std::int32_t width, std::int32_t lastIndex, std::int32
 }
 
 void ChartPointerMoved(CalculatorState& state, const ChartView& view, std::int32_t x,
-                       std::int32_t y) {
+                       std::int32_t y, char decimalSeparator) {
     EraseCursorMarks(view, state.lastMarkX, state.lastMarkY);
     state.lastMarkX = x;
     state.lastMarkY = y;
@@ -282,7 +282,8 @@ void ChartPointerMoved(CalculatorState& state, const ChartView& view, std::int32
     const std::int32_t width =
         view.imgP.Picture() != nullptr ? view.imgP.Picture()->width() : view.imgP.width();
     const std::int32_t k = ReadoutIndex(width, last, x);
-    SetAutoSizedText(view.lblP, ReadoutText(k, static_cast<long double>(state.distribution[k])));
+    SetAutoSizedText(view.lblP, ReadoutText(k, static_cast<long double>(state.distribution[k]),
+                                            decimalSeparator));
 }
 
 } // namespace qz

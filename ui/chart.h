@@ -85,6 +85,6 @@ void EraseCursorMarks(const ChartView& view, std::int32_t x, std::int32_t y);
 std::int32_t ReadoutIndex(std::int32_t width, std::int32_t lastIndex, std::int32_t x);
 // The pointer-move handler's work: move the marks, then the readout of the entry under x.
 void ChartPointerMoved(CalculatorState& state, const ChartView& view, std::int32_t x,
-                       std::int32_t y);
+                       std::int32_t y, char decimalSeparator);
 
 } // namespace qz

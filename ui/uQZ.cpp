@@ -280,7 +280,7 @@ void TfrmQZ::udmaxClick() {
 }
 
 void TfrmQZ::btncalcClick() {
-    CalculateSingleValue(state_, *this);
+    CalculateSingleValue(state_, *this, decimalSeparator_);
 }
 
 void TfrmQZ::udTSClick() {
@@ -299,7 +299,7 @@ void TfrmQZ::btndrawClick() {
 }
 
 void TfrmQZ::imgPMouseMove(int x, int y) {
-    ChartPointerMoved(state_, Chart(), x, y);
+    ChartPointerMoved(state_, Chart(), x, y, decimalSeparator_);
 }
 
 void TfrmQZ::Info1Click() {
@@ -312,7 +312,7 @@ void TfrmQZ::Info1Click() {
 }
 
 void TfrmQZ::Diagrammexportieren1Click() {
-    ExportDistribution(state_.cumulativeCounts);
+    ExportDistribution(ExportCounts(state_));
 }
 
 void TfrmQZ::ApplyStep(std::int32_t step) {
@@ -337,7 +337,8 @@ void TfrmQZ::ExportDistribution(const CumulativeCounts& counts) {
     }
     // Kept also when the writing fails: the next dialog proposes it again.
     exportFileName_ = *path;
-    WriteDistributionFile(QFile::encodeName(*path).toStdString(), counts, state_.distribution);
+    WriteDistributionFile(QFile::encodeName(*path).toStdString(), counts, state_.distribution,
+                          decimalSeparator_);
 }
 
 std::int16_t TfrmQZ::DiceCountPosition(int dieType) const {

@@ -113,6 +113,9 @@ public:
     CalculatorState& State() { return state_; }
     ChartView Chart();
     void SetSaveDialogRunner(SaveDialogRunner runner) { runSaveDialog_ = std::move(runner); }
+    // The separator of every probability text the window makes from now on.
+    void SetDecimalSeparator(char separator) { decimalSeparator_ = separator; }
+    char DecimalSeparator() const { return decimalSeparator_; }
 
     // CalculatorWindow
     std::int16_t DiceCountPosition(int dieType) const override;
@@ -135,6 +138,7 @@ private:
     std::array<QLabel*, kDieTypeCount> DiceLabels() const;
 
     CalculatorState state_;
+    char decimalSeparator_ = '.';
     SaveDialogRunner runSaveDialog_ = ExecSaveDialog;
     QString exportFileName_; // the last confirmed path, proposed by the next dialog
 };

@@ -70,17 +70,8 @@ private:
 
 class CalculatorTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        savedSeparator_ = DecimalSeparator();
-        SetDecimalSeparator(',');
-    }
-    void TearDown() override { SetDecimalSeparator(savedSeparator_); }
-
     CalculatorState state;
     FakeWindow window{&state};
-
-private:
-    char savedSeparator_ = '.';
 };
 
 const std::vector<std::string> kCaptureCalls{"DiceCount 0", "DiceCount 1", "DiceCount 2",
@@ -107,7 +98,7 @@ TEST_F(CalculatorTest, StateStartsZeroWithEmptyTable) {
 TEST_F(CalculatorTest, SingleValueCallsTheWindowInTheGivenOrder) {
     window.SetPool(PoolForStep(10));
     window.threshold = 10;
-    CalculateSingleValue(state, window);
+    CalculateSingleValue(state, window, ',');
     EXPECT_EQ(window.calls, Concat({{"DistributionButton off", "SingleValueButton off"},
                                     kCaptureCalls,
                                     {"SetProbabilityText P(X>10)=0,4", "DistributionButton on",
@@ -148,10 +139,11 @@ TEST_F(CalculatorTest, CaptureTakesHandSetCountsUnchecked) {
 TEST_F(CalculatorTest, StepTenThresholdTenGivesTwoFifths) {
     window.SetPool(PoolForStep(10));
     window.threshold = 10;
-    const long double p = CalculateSingleValue(state, window);
+    const long double p = CalculateSingleValue(state, window, ',');
     EXPECT_EQ(window.probabilityText, "P(X>10)=0,4");
     EXPECT_EQ(state.cumulativeCounts, (CumulativeCounts{0, 1, 1, 2, 2, 2}));
-    // The prescribed sequence: significand CCCCCCCCCCCCCCCF times 2^-65, the extended value itself.
+    // The operation sequence gives significand CCCCCCCCCCCCCCCF times 2^-65, the extended value
+    // itself.
     EXPECT_EQ(p, 0xCCCCCCCCCCCCCCCFp-65L);
 }
 
@@ -160,19 +152,19 @@ TEST_F(CalculatorTest, SingleValueIsFormattedFromTheExtendedResult) {
     // 15th digit while the rounded double shows it one higher.
     window.SetPool(PoolForStep(4));
     window.threshold = 29;
-    const long double p = CalculateSingleValue(state, window);
+    const long double p = CalculateSingleValue(state, window, ',');
     EXPECT_EQ(window.probabilityText, "P(X>29)=0,000128600823045267");
-    EXPECT_EQ(window.probabilityText, ReadoutText(29, p));
+    EXPECT_EQ(window.probabilityText, ReadoutText(29, p, ','));
     // The distribution stores the double, whose text ends in 8.
     window.maximum = 29;
     CalculateDistribution(state, window);
-    EXPECT_EQ(ProbabilityText(state.distribution[29]), "0,000128600823045268");
+    EXPECT_EQ(ProbabilityText(state.distribution[29], ','), "0,000128600823045268");
     EXPECT_EQ(window.probabilityText, "P(X>29)=0,000128600823045267");
 }
 
 TEST_F(CalculatorTest, EmptyPoolGivesZero) {
     window.threshold = 10;
-    CalculateSingleValue(state, window);
+    CalculateSingleValue(state, window, ',');
     EXPECT_EQ(state.cumulativeCounts, (CumulativeCounts{0, 0, 0, 0, 0, 0}));
     EXPECT_EQ(window.probabilityText, "P(X>10)=0");
 
@@ -186,7 +178,7 @@ TEST_F(CalculatorTest, EmptyPoolGivesZero) {
 
 TEST_F(CalculatorTest, EmptyPoolThresholdZeroGivesZero) {
     window.threshold = 0;
-    CalculateSingleValue(state, window);
+    CalculateSingleValue(state, window, ',');
     EXPECT_EQ(window.probabilityText, "P(X>0)=0");
 }
 
@@ -194,7 +186,7 @@ TEST_F(CalculatorTest, ThresholdZeroGivesOne) {
     for (std::int32_t step = kMinStep; step <= kMaxStep; ++step) {
         window.SetPool(PoolForStep(step));
         window.threshold = 0;
-        CalculateSingleValue(state, window);
+        CalculateSingleValue(state, window, ',');
         EXPECT_EQ(window.probabilityText, "P(X>0)=1") << "step " << step;
     }
 }
@@ -202,10 +194,10 @@ TEST_F(CalculatorTest, ThresholdZeroGivesOne) {
 TEST_F(CalculatorTest, OneW4Readouts) {
     window.SetPool(PoolForStep(3));
     window.threshold = 40;
-    CalculateSingleValue(state, window);
+    CalculateSingleValue(state, window, ',');
     EXPECT_EQ(window.probabilityText, "P(X>40)=9,5367431640625E-7");
     window.threshold = 4;
-    CalculateSingleValue(state, window);
+    CalculateSingleValue(state, window, ',');
     EXPECT_EQ(window.probabilityText, "P(X>4)=0,25");
 }
 
@@ -227,7 +219,7 @@ TEST_F(CalculatorTest, DistributionEntriesAreTheSingleValuesRoundedToDouble) {
         FakeWindow single;
         single.SetPool(PoolForStep(50));
         single.threshold = k;
-        const long double p = CalculateSingleValue(other, single);
+        const long double p = CalculateSingleValue(other, single, ',');
         EXPECT_EQ(table[k], static_cast<double>(p)) << "k = " << k;
     }
 }
@@ -262,7 +254,7 @@ TEST_F(CalculatorTest, SingleValueAfterDistributionLeavesTheTable) {
     window.SetPool(PoolForStep(10));
     window.threshold = 10;
     window.calls.clear();
-    CalculateSingleValue(state, window);
+    CalculateSingleValue(state, window, ',');
     EXPECT_EQ(state.distribution, table);
     EXPECT_EQ(state.cumulativeCounts, (CumulativeCounts{0, 1, 1, 2, 2, 2}));
     EXPECT_EQ(state.threshold, 10);
@@ -288,10 +280,8 @@ TEST_F(CalculatorTest, SubResultsBelongToOneCapture) {
     CalculateDistribution(state, window);
     window.SetPool(PoolForStep(4));
     window.threshold = 5;
-    CalculateSingleValue(state, window);
+    CalculateSingleValue(state, window, ',');
     EXPECT_EQ(window.probabilityText, "P(X>5)=0,166666666666667");
-    ASSERT_TRUE(state.exceedance.has_value());
-    EXPECT_EQ(state.exceedance->Counts(), state.cumulativeCounts);
 
     // And back: the W4's distribution again, from a fresh capture.
     window.SetPool(PoolForStep(3));
@@ -300,22 +290,34 @@ TEST_F(CalculatorTest, SubResultsBelongToOneCapture) {
     EXPECT_EQ(state.distribution, (std::vector<double>{1, 0.75, 0.5, 0.25, 0.25, 0.1875}));
 }
 
-TEST_F(CalculatorTest, EveryCaptureReplacesTheSubResults) {
-    window.SetPool(PoolForStep(3));
-    CaptureConfiguration(state, window);
-    state.exceedance->ExceedProbability(1, 50);
-    window.SetPool(PoolForStep(14));
-    CaptureConfiguration(state, window);
-    EXPECT_EQ(state.exceedance->Counts(), (CumulativeCounts{1, 1, 1, 1, 1, 2}));
+TEST(PureCalculations, SingleValueAndDistributionOfAPool) {
     // W4 and W20 at threshold 10: 847/1280.
-    EXPECT_NEAR(static_cast<double>(state.exceedance->ExceedProbability(1, 10)), 847.0 / 1280.0,
-                1e-15);
+    EXPECT_NEAR(static_cast<double>(SingleValue(CumulativeFromPool(PoolForStep(14)), 10)),
+                847.0 / 1280.0, 1e-15);
+    EXPECT_EQ(Distribution(CumulativeFromPool(PoolForStep(3)), 5),
+              (std::vector<double>{1, 0.75, 0.5, 0.25, 0.25, 0.1875}));
+    EXPECT_TRUE(Distribution(CumulativeFromPool(PoolForStep(3)), -1).empty());
+}
+
+TEST_F(CalculatorTest, ExportPairsTheTableWithThePoolItWasComputedFrom) {
+    // No table yet: the latest capture.
+    window.SetPool(PoolForStep(10));
+    CalculateSingleValue(state, window, ',');
+    EXPECT_EQ(ExportCounts(state), (CumulativeCounts{0, 1, 1, 2, 2, 2}));
+
+    // Step 3's table, then step 50's single value: the table still belongs to one W4.
+    window.SetPool(PoolForStep(3));
+    CalculateDistribution(state, window);
+    window.SetPool(PoolForStep(50));
+    CalculateSingleValue(state, window, ',');
+    EXPECT_EQ(state.cumulativeCounts, CumulativeFromPool(PoolForStep(50)));
+    EXPECT_EQ(ExportCounts(state), (CumulativeCounts{1, 1, 1, 1, 1, 1}));
 }
 
 TEST_F(CalculatorTest, LargestPoolAndThresholdFinish) {
     window.counts = {9, 9, 9, 9, 9, 9};
     window.threshold = 200;
-    CalculateSingleValue(state, window);
+    CalculateSingleValue(state, window, ',');
     EXPECT_EQ(window.probabilityText.rfind("P(X>200)=0,", 0), 0u) << window.probabilityText;
     window.maximum = 100;
     CalculateDistribution(state, window);

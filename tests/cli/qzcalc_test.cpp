@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -559,6 +560,10 @@ std::vector<Row> Rows() {
          "qzcalc: Ungültiger Dateiname\n"},
         {"OutputBelowPlainFile", with(d3, {"--output", "{dir}/out.xls/x.xls"}), 1, "",
          "qzcalc: Ungültiger Dateiname\n", "C", std::nullopt, true},
+        {"OutputIsAFolder", with(d3, {"--output", "{dir}"}), 1, "",
+         "qzcalc: Dateizugriff verweigert\n"},
+        {"OutputNameTooLong", with(d3, {"--output", "{dir}/" + std::string(300, 'n') + ".xls"}), 1,
+         "", "qzcalc: Ungültiger Dateiname\n"},
         {"OutputToFullDisk", with(d3, {"--output", "/dev/full"}), 1, "", "qzcalc: E/A-Fehler 28\n"},
         {"TableToFullDisk",
          {"table", "--max", "3", "--output", "/dev/full"},
@@ -623,25 +628,6 @@ TEST_P(QzcalcTable, OutputErrorAndStatus) {
 INSTANTIATE_TEST_SUITE_P(Rows, QzcalcTable, ::testing::ValuesIn(Rows()),
                          [](const ::testing::TestParamInfo<Row>& info) { return info.param.name; });
 
-// A window of the test's own, so the comparison does not lean on the tool's.
-class PoolWindow : public CalculatorWindow {
-public:
-    PoolWindow(const DicePool& pool, std::int16_t maximum) : pool_(pool), maximum_(maximum) {}
-    std::int16_t DiceCountPosition(int i) const override {
-        return static_cast<std::int16_t>(pool_[i]);
-    }
-    std::int16_t ThresholdPosition() const override { return 0; }
-    std::int16_t MaximumPosition() const override { return maximum_; }
-    void SetProbabilityText(const std::string&) override {}
-    void SetDistributionButtonEnabled(bool) override {}
-    void SetSingleValueButtonEnabled(bool) override {}
-    void RedrawChart(std::int32_t) override {}
-
-private:
-    DicePool pool_;
-    std::int16_t maximum_;
-};
-
 std::string DiceArgument(const DicePool& pool) {
     std::string text;
     for (int i = 0; i < kDieTypeCount; ++i) {
@@ -654,7 +640,6 @@ std::string DiceArgument(const DicePool& pool) {
 }
 
 TEST(QzcalcDistribution, SameBytesAsTheExportWriter) {
-    const char savedSeparator = DecimalSeparator();
     TempDir dir;
     struct Case {
         DicePool pool;
@@ -668,13 +653,11 @@ TEST(QzcalcDistribution, SameBytesAsTheExportWriter) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("dice " + DiceArgument(c.pool) + " max " + std::to_string(c.maximum));
-        // The window's path: "Verteilung", then the export writer.
-        SetDecimalSeparator(c.separator);
-        CalculatorState state;
-        PoolWindow window(c.pool, c.maximum);
-        CalculateDistribution(state, window);
+        // The window's path: the table of "Verteilung", then the export writer.
+        const CumulativeCounts counts = CumulativeFromPool(c.pool);
         const fs::path exported = dir.Path() / "window.xls";
-        WriteDistributionFile(exported.string(), state.cumulativeCounts, state.distribution);
+        WriteDistributionFile(exported.string(), counts, Distribution(counts, c.maximum),
+                              c.separator);
         const std::string expected = ReadAll(exported);
         ASSERT_EQ(std::count(expected.begin(), expected.end(), '\n'), c.maximum + 4);
 
@@ -698,7 +681,62 @@ TEST(QzcalcDistribution, SameBytesAsTheExportWriter) {
         EXPECT_EQ(toFile.out, "");
         EXPECT_EQ(ReadAll(dir.Path() / "tool.xls"), expected);
     }
-    SetDecimalSeparator(savedSeparator);
+}
+
+TEST(QzcalcDistribution, TwentyProcessesOnOnePathLeaveOneCompleteOutput) {
+    TempDir dir;
+    const fs::path path = dir.Path() / "out.xls";
+    WriteAll(path, kOld);
+    std::vector<std::vector<std::string>> argsOf;
+    std::vector<std::string> outputs;
+    for (int step = 3; step < 23; ++step) {
+        argsOf.push_back({"distribution", "--step", std::to_string(step), "--max", "100"});
+        outputs.push_back(RunQzcalc(argsOf.back(), "C", dir.Path()).out);
+        argsOf.back().insert(argsOf.back().end(), {"--output", path.string()});
+    }
+    // All wait at one gate, so that they write at the same time.
+    int gate[2];
+    ASSERT_EQ(pipe(gate), 0);
+    std::vector<pid_t> children;
+    for (auto& args : argsOf) {
+        std::vector<char*> argv{const_cast<char*>(QZCALC_PATH)};
+        for (auto& arg : args) {
+            argv.push_back(arg.data());
+        }
+        argv.push_back(nullptr);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(gate[1]);
+            char byte;
+            (void)!read(gate[0], &byte, 1);
+            const int null = open("/dev/null", O_RDWR);
+            if (null < 0 || dup2(null, 1) < 0 || dup2(null, 2) < 0) {
+                _exit(127);
+            }
+            char locale[] = "LC_ALL=C";
+            char* envp[] = {locale, nullptr};
+            execve(argv[0], argv.data(), envp);
+            _exit(127);
+        }
+        children.push_back(child);
+    }
+    close(gate[0]);
+    close(gate[1]);
+    for (const pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    const std::string result = ReadAll(path);
+    EXPECT_NE(std::find(outputs.begin(), outputs.end(), result), outputs.end())
+        << "the file is no process's output:\n"
+        << result.substr(0, 400);
+    std::size_t entries = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir.Path())) {
+        ++entries;
+    }
+    EXPECT_EQ(entries, 1u) << "something left beside the file";
 }
 
 TEST(QzcalcDistribution, StepGivesTheSameBytesAsItsDice) {
@@ -761,8 +799,6 @@ TEST(QzcalcTableCommand, RowsAreTheDistributionsOfEveryStep) {
     const Result result =
         RunQzcalc({"table", "--max", "40", "--decimal-separator", ","}, "C", dir.Path());
     ASSERT_EQ(result.status, 0);
-    const char savedSeparator = DecimalSeparator();
-    SetDecimalSeparator(',');
     std::string expected = "TS";
     for (int k = 0; k <= 40; ++k) {
         expected += '\t';
@@ -776,11 +812,10 @@ TEST(QzcalcTableCommand, RowsAreTheDistributionsOfEveryStep) {
         expected += std::to_string(step);
         for (const double entry : table) {
             expected += '\t';
-            expected += ProbabilityText(entry);
+            expected += ProbabilityText(entry, ',');
         }
         expected += "\r\n";
     }
-    SetDecimalSeparator(savedSeparator);
     EXPECT_EQ(result.out, expected);
 }
 

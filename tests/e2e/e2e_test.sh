@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The real program in a private X server, used as a person would with xdotool: step up to
 # 10, "Verteilung", pointer over the chart, export through the save dialog, "Einzelwert",
-# close. Arguments: the pQZ executable, expected_export, close_window.
+# close. Arguments: the pQZ executable, qzcalc (which computes the expected export),
+# close_window.
 set -euo pipefail
 program=$1
-expected_export=$2
+qzcalc=$2
 close_window=$3
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=session.sh
@@ -108,7 +109,8 @@ wait_for 15 test -s "$export_path" || session_fail "no export file was written"
 dialog_closed() { ! other_window; }
 wait_for 10 dialog_closed || session_fail "the save dialog stayed open"
 
-LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8 "$expected_export" "$session_dir/expected.xls" 10 20
+LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8 "$qzcalc" distribution --step 10 --max 20 \
+    --output "$session_dir/expected.xls"
 cmp "$session_dir/expected.xls" "$export_path" ||
     session_fail "the export file differs from the writer's file for step 10 up to 20"
 # Independent of the writer: the pool row and one row of the table, by hand.

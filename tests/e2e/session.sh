@@ -50,11 +50,12 @@ wait_for() {
     done
 }
 
-# Starts Xvfb on a display it picks itself (-displayfd: the first free one).
+# Starts Xvfb on a display it picks itself (-displayfd: the first free one). -noreset: the
+# server keeps its state when the last client goes, between one xdotool call and the next.
 start_x() {
     session_dir=$(mktemp -d /tmp/qz-e2e.XXXXXX)
     trap session_cleanup EXIT
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$session_dir/display" \
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$session_dir/display" \
         >"$session_dir/xvfb.log" 2>&1 &
     xvfb_pid=$!
     wait_for 15 test -s "$session_dir/display" || session_fail "Xvfb did not start"

@@ -3,6 +3,7 @@
 
 #include "probability/number_text.h"
 
+#include "tests/support/child.h"
 #include "tests/support/files.h"
 
 #include <gtest/gtest.h>
@@ -13,9 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <grp.h>
 #include <iterator>
-#include <optional>
 #include <sstream>
 #include <string>
 #include <sys/resource.h>
@@ -29,11 +28,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing_support::ReadAll;
+using testing_support::RunUnprivileged;
 using testing_support::TempDir;
 using testing_support::WriteAll;
-
-constexpr uid_t kNobody = 65534;
-constexpr int kCannotDropPrivileges = 77;
 
 // The reference example: one W4 after "Verteilung" with maximum 5, "," as separator.
 const std::string kOneW4MaxFive = "W4\tW6\tW8\tW10\tW12\tW20\r\n"
@@ -58,75 +55,25 @@ std::string ErrorOf(const std::function<void()>& f) {
     try {
         f();
     } catch (const InOutError& error) {
-        return std::to_string(error.ErrorNumber()) + " " + error.what();
+        return std::to_string(error.Code()) + " " + error.what();
     }
     return "no error";
 }
 
-// Runs f as an unprivileged user, where file modes apply: in a forked child that drops to
-// nobody when the tests run as root (as in CI), directly otherwise. Returns f's text, or
-// nullopt when the privileges cannot be dropped.
-std::optional<std::string> RunUnprivileged(const std::function<std::string()>& f) {
-    if (geteuid() != 0) {
-        return f();
-    }
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0) {
-        return std::nullopt;
-    }
-    const pid_t child = fork();
-    if (child < 0) {
-        return std::nullopt;
-    }
-    if (child == 0) {
-        close(pipeFds[0]);
-        if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0 ||
-            geteuid() != kNobody) {
-            _exit(kCannotDropPrivileges);
-        }
-        const std::string result = f();
-        const ssize_t written = write(pipeFds[1], result.data(), result.size());
-        _exit(written == static_cast<ssize_t>(result.size()) ? 0 : 1);
-    }
-    close(pipeFds[1]);
-    std::string result;
-    char buffer[256];
-    ssize_t n;
-    while ((n = read(pipeFds[0], buffer, sizeof buffer)) > 0) {
-        result.append(buffer, static_cast<std::size_t>(n));
-    }
-    close(pipeFds[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        return std::nullopt;
-    }
-    return result;
-}
-
 class ExportTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        savedSeparator_ = DecimalSeparator();
-        SetDecimalSeparator(',');
-    }
-    void TearDown() override { SetDecimalSeparator(savedSeparator_); }
-
     TempDir dir;
-
-private:
-    char savedSeparator_ = '.';
 };
 
-TEST_F(ExportTest, ExampleOfThePartByteForByte) {
+TEST_F(ExportTest, OneW4MaxFiveByteForByte) {
     const auto path = dir / "w4.xls";
-    WriteDistributionFile(path.string(), kOneW4, kOneW4Table);
+    WriteDistributionFile(path.string(), kOneW4, kOneW4Table, ',');
     EXPECT_EQ(ReadAll(path), kOneW4MaxFive);
 }
 
 TEST_F(ExportTest, EmptyTableGivesThreeLines) {
     const auto path = dir / "empty.xls";
-    WriteDistributionFile(path.string(), CumulativeCounts{}, {});
+    WriteDistributionFile(path.string(), CumulativeCounts{}, {}, ',');
     EXPECT_EQ(ReadAll(path), "W4\tW6\tW8\tW10\tW12\tW20\r\n"
                              "0\t0\t0\t0\t0\t0\t\r\n"
                              "k:\tP(X>k):\r\n");
@@ -136,7 +83,7 @@ TEST_F(ExportTest, DiceRowHoldsTheCountOfEachType) {
     const auto path = dir / "pool.xls";
     // 1 W4, 1 W6, 2 W8, 3 W10, 0 W12, 2 W20; empty pool rows read 0.
     WriteDistributionFile(path.string(), CumulativeCounts{1, 2, 4, 7, 7, 9},
-                          std::vector<double>{0, 0});
+                          std::vector<double>{0, 0}, ',');
     EXPECT_EQ(ReadAll(path), "W4\tW6\tW8\tW10\tW12\tW20\r\n"
                              "1\t1\t2\t3\t0\t2\t\r\n"
                              "k:\tP(X>k):\r\n"
@@ -145,9 +92,8 @@ TEST_F(ExportTest, DiceRowHoldsTheCountOfEachType) {
 }
 
 TEST_F(ExportTest, PointAsSeparator) {
-    SetDecimalSeparator('.');
     const auto path = dir / "point.xls";
-    WriteDistributionFile(path.string(), kOneW4, kOneW4Table);
+    WriteDistributionFile(path.string(), kOneW4, kOneW4Table, '.');
     std::string expected = kOneW4MaxFive;
     for (auto& c : expected) {
         if (c == ',') {
@@ -161,7 +107,7 @@ TEST_F(ExportTest, PointAsSeparator) {
 TEST_F(ExportTest, RowsAreProbabilityTextsOfTheStoredDoubles) {
     const auto path = dir / "texts.xls";
     const std::vector<double> table{1.0 / 3, 0.00001, 0.9999999999999999, 6.103515625e-5};
-    WriteDistributionFile(path.string(), kOneW4, table);
+    WriteDistributionFile(path.string(), kOneW4, table, ',');
     const std::string bytes = ReadAll(path);
     EXPECT_NE(bytes.find("\r\n0\t0,333333333333333\r\n1\t1E-5\r\n2\t1\r\n3\t6,103515625E-5\r\n"),
               std::string::npos)
@@ -170,7 +116,7 @@ TEST_F(ExportTest, RowsAreProbabilityTextsOfTheStoredDoubles) {
 
 TEST_F(ExportTest, HundredAndOneRows) {
     const auto path = dir / "long.xls";
-    WriteDistributionFile(path.string(), kOneW4, std::vector<double>(101, 0.5));
+    WriteDistributionFile(path.string(), kOneW4, std::vector<double>(101, 0.5), ',');
     const std::string bytes = ReadAll(path);
     std::size_t lines = 0;
     for (std::size_t at = 0; (at = bytes.find("\r\n", at)) != std::string::npos; at += 2) {
@@ -183,15 +129,15 @@ TEST_F(ExportTest, HundredAndOneRows) {
 TEST_F(ExportTest, ReplacesALongerFileWithoutRemainder) {
     const auto path = dir / "old.xls";
     WriteAll(path, std::string(100000, 'x'));
-    WriteDistributionFile(path.string(), kOneW4, kOneW4Table);
+    WriteDistributionFile(path.string(), kOneW4, kOneW4Table, ',');
     EXPECT_EQ(ReadAll(path), kOneW4MaxFive);
 }
 
 TEST_F(ExportTest, CreatesWithMode0666LessTheUmask) {
     const mode_t saved = umask(022);
-    WriteDistributionFile((dir / "a.xls").string(), kOneW4, kOneW4Table);
+    WriteDistributionFile((dir / "a.xls").string(), kOneW4, kOneW4Table, ',');
     umask(0);
-    WriteDistributionFile((dir / "b.xls").string(), kOneW4, kOneW4Table);
+    WriteDistributionFile((dir / "b.xls").string(), kOneW4, kOneW4Table, ',');
     umask(saved);
     struct stat a = {};
     struct stat b = {};
@@ -205,7 +151,8 @@ TEST_F(ExportTest, DescriptorGivesTheSameBytes) {
     const auto path = dir / "fd.out";
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     ASSERT_GE(fd, 0);
-    WriteDistribution(fd, kOneW4, kOneW4Table);
+    platform::DescriptorOutput out(fd);
+    WriteDistribution(out, kOneW4, kOneW4Table, ProbabilityEntries(','));
     close(fd);
     EXPECT_EQ(ReadAll(path), kOneW4MaxFive);
 }
@@ -222,32 +169,6 @@ TEST_F(ExportTest, FormatterSeamChangesOnlyTheSecondField) {
                              "0\t<1>\r\n1\t<2>\r\n2\t<3>\r\n3\t<4>\r\n4\t<5>\r\n5\t<6>\r\n");
 }
 
-TEST(InOutErrorTest, MessagesOfTheFourKindsAndTheRest) {
-    EXPECT_EQ(InOutErrorMessage(ENOENT), "Datei nicht gefunden");
-    EXPECT_EQ(InOutErrorMessage(ENOENT, InOutStep::Create), "Ungültiger Dateiname");
-    EXPECT_EQ(InOutErrorMessage(ENOTDIR), "Ungültiger Dateiname");
-    EXPECT_EQ(InOutErrorMessage(ENOTDIR, InOutStep::Create), "Ungültiger Dateiname");
-    EXPECT_EQ(InOutErrorMessage(EMFILE), "Zu viele geöffnete Dateien");
-    EXPECT_EQ(InOutErrorMessage(ENFILE), "Zu viele geöffnete Dateien");
-    EXPECT_EQ(InOutErrorMessage(EACCES), "Dateizugriff verweigert");
-    EXPECT_EQ(InOutErrorMessage(EPERM), "Dateizugriff verweigert");
-    EXPECT_EQ(InOutErrorMessage(EROFS, InOutStep::Create), "Dateizugriff verweigert");
-    EXPECT_EQ(InOutErrorMessage(ENOSPC), "E/A-Fehler 28");
-    EXPECT_EQ(InOutErrorMessage(EIO), "E/A-Fehler 5");
-    EXPECT_EQ(InOutErrorMessage(EISDIR, InOutStep::Create), "E/A-Fehler 21");
-    EXPECT_EQ(InOutErrorMessage(32), "E/A-Fehler 32");
-}
-
-TEST(InOutErrorTest, CarriesTheNumberAndTheMessage) {
-    const InOutError full(ENOSPC);
-    EXPECT_EQ(full.ErrorNumber(), 28);
-    EXPECT_STREQ(full.what(), "E/A-Fehler 28");
-    const InOutError missing(ENOENT, InOutStep::Create);
-    EXPECT_EQ(missing.ErrorNumber(), ENOENT);
-    EXPECT_STREQ(missing.what(), "Ungültiger Dateiname");
-    EXPECT_STREQ(InOutError(ENOENT).what(), "Datei nicht gefunden");
-}
-
 TEST_F(ExportTest, FolderWithoutWriteAccessIsDenied) {
     const auto locked = dir / "locked";
     fs::create_directory(locked);
@@ -259,10 +180,10 @@ TEST_F(ExportTest, FolderWithoutWriteAccessIsDenied) {
                                 fs::perms::others_exec);
     const auto result = RunUnprivileged([&] {
         return ErrorOf([&] {
-                   WriteDistributionFile((locked / "new.xls").string(), kOneW4, kOneW4Table);
+                   WriteDistributionFile((locked / "new.xls").string(), kOneW4, kOneW4Table, ',');
                }) +
                "|" + ErrorOf([&] {
-                   WriteDistributionFile((locked / "old.xls").string(), kOneW4, kOneW4Table);
+                   WriteDistributionFile((locked / "old.xls").string(), kOneW4, kOneW4Table, ',');
                });
     });
     if (!result) {
@@ -277,7 +198,7 @@ TEST_F(ExportTest, FolderWithoutWriteAccessIsDenied) {
 
 TEST_F(ExportTest, MissingFolderIsAnInvalidFileName) {
     const auto path = dir / "no such folder" / "x.xls";
-    EXPECT_EQ(ErrorOf([&] { WriteDistributionFile(path.string(), kOneW4, kOneW4Table); }),
+    EXPECT_EQ(ErrorOf([&] { WriteDistributionFile(path.string(), kOneW4, kOneW4Table, ','); }),
               std::to_string(ENOENT) + " Ungültiger Dateiname");
     EXPECT_FALSE(fs::exists(dir / "no such folder"));
 }
@@ -285,34 +206,38 @@ TEST_F(ExportTest, MissingFolderIsAnInvalidFileName) {
 TEST_F(ExportTest, PathBelowAPlainFileIsAnInvalidFileName) {
     WriteAll(dir / "plain", "plain");
     const auto path = dir / "plain" / "x.xls";
-    EXPECT_EQ(ErrorOf([&] { WriteDistributionFile(path.string(), kOneW4, kOneW4Table); }),
+    EXPECT_EQ(ErrorOf([&] { WriteDistributionFile(path.string(), kOneW4, kOneW4Table, ','); }),
               std::to_string(ENOTDIR) + " Ungültiger Dateiname");
     EXPECT_EQ(ReadAll(dir / "plain"), "plain");
 }
 
 TEST_F(ExportTest, EmptyPathIsAnInvalidFileName) {
-    EXPECT_EQ(ErrorOf([&] { WriteDistributionFile("", kOneW4, kOneW4Table); }),
+    EXPECT_EQ(ErrorOf([&] { WriteDistributionFile("", kOneW4, kOneW4Table, ','); }),
               std::to_string(ENOENT) + " Ungültiger Dateiname");
 }
 
-TEST_F(ExportTest, FolderAsFileIsAnOtherError) {
-    // Not one of the four kinds on Linux: the number itself is shown.
-    EXPECT_EQ(ErrorOf([&] { WriteDistributionFile(dir.Path().string(), kOneW4, kOneW4Table); }),
-              std::to_string(EISDIR) + " E/A-Fehler " + std::to_string(EISDIR));
+TEST_F(ExportTest, FolderAsFileIsAccessDenied) {
+    EXPECT_EQ(
+        ErrorOf([&] { WriteDistributionFile(dir.Path().string(), kOneW4, kOneW4Table, ','); }),
+        std::to_string(EISDIR) + " Dateizugriff verweigert");
+    EXPECT_TRUE(fs::is_empty(dir.Path()));
 }
 
 TEST_F(ExportTest, FullDiskGivesIoError28) {
     ASSERT_TRUE(fs::exists("/dev/full"));
-    EXPECT_EQ(ErrorOf([&] { WriteDistributionFile("/dev/full", kOneW4, kOneW4Table); }),
+    EXPECT_EQ(ErrorOf([&] { WriteDistributionFile("/dev/full", kOneW4, kOneW4Table, ','); }),
               "28 E/A-Fehler 28");
-    EXPECT_EQ(ErrorOf([&] { WriteDistributionFile("/dev/full", CumulativeCounts{}, {}); }),
+    EXPECT_EQ(ErrorOf([&] { WriteDistributionFile("/dev/full", CumulativeCounts{}, {}, ','); }),
               "28 E/A-Fehler 28");
 }
 
 TEST_F(ExportTest, FullDiskThroughADescriptor) {
     const int fd = open("/dev/full", O_WRONLY);
     ASSERT_GE(fd, 0);
-    EXPECT_EQ(ErrorOf([&] { WriteDistribution(fd, kOneW4, kOneW4Table); }), "28 E/A-Fehler 28");
+    platform::DescriptorOutput out(fd);
+    EXPECT_EQ(
+        ErrorOf([&] { WriteDistribution(out, kOneW4, kOneW4Table, ProbabilityEntries(',')); }),
+        "28 E/A-Fehler 28");
     close(fd);
 }
 
@@ -321,8 +246,10 @@ TEST_F(ExportTest, ClosedDescriptorIsAnOtherError) {
     ASSERT_EQ(pipe(fds), 0);
     close(fds[0]);
     close(fds[1]);
-    EXPECT_EQ(ErrorOf([&] { WriteDistribution(fds[1], kOneW4, kOneW4Table); }),
-              std::to_string(EBADF) + " E/A-Fehler " + std::to_string(EBADF));
+    platform::DescriptorOutput out(fds[1]);
+    EXPECT_EQ(
+        ErrorOf([&] { WriteDistribution(out, kOneW4, kOneW4Table, ProbabilityEntries(',')); }),
+        std::to_string(EBADF) + " E/A-Fehler " + std::to_string(EBADF));
 }
 
 TEST_F(ExportTest, TooManyOpenFiles) {
@@ -341,7 +268,7 @@ TEST_F(ExportTest, TooManyOpenFiles) {
         while (dup(0) >= 0) {
         }
         const std::string result =
-            ErrorOf([&] { WriteDistributionFile(path, kOneW4, kOneW4Table); });
+            ErrorOf([&] { WriteDistributionFile(path, kOneW4, kOneW4Table, ','); });
         const ssize_t written = write(pipeFds[1], result.data(), result.size());
         _exit(written > 0 ? 0 : 1);
     }
@@ -359,11 +286,11 @@ TEST_F(ExportTest, TooManyOpenFiles) {
 
 TEST_F(ExportTest, FileIsReleasedOnEveryPath) {
     const std::size_t before = OpenDescriptorCount();
-    WriteDistributionFile((dir / "ok.xls").string(), kOneW4, kOneW4Table);
+    WriteDistributionFile((dir / "ok.xls").string(), kOneW4, kOneW4Table, ',');
     EXPECT_EQ(OpenDescriptorCount(), before);
-    EXPECT_THROW(WriteDistributionFile("/dev/full", kOneW4, kOneW4Table), InOutError);
+    EXPECT_THROW(WriteDistributionFile("/dev/full", kOneW4, kOneW4Table, ','), InOutError);
     EXPECT_EQ(OpenDescriptorCount(), before);
-    EXPECT_THROW(WriteDistributionFile((dir / "none" / "x").string(), kOneW4, kOneW4Table),
+    EXPECT_THROW(WriteDistributionFile((dir / "none" / "x").string(), kOneW4, kOneW4Table, ','),
                  InOutError);
     EXPECT_EQ(OpenDescriptorCount(), before);
     EXPECT_THROW(WriteTextFile((dir / "body.txt").string(),

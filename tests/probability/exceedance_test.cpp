@@ -101,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
         FractionCase{"Step50At8", kStep50, 8, kStep50Outcomes - 8, kStep50Outcomes}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ExceedProbability, StepTenAtTenHasThePrescribedBits) {
+TEST(ExceedProbability, StepTenAtTenIsTwoUlpsAboveTwoFifths) {
     // Two units in the last place above the extended value nearest to 2/5.
     const long double expected = std::ldexp(static_cast<long double>(0xCCCCCCCCCCCCCCCFull), -65);
     EXPECT_EQ(ForPool(kW6W10).ExceedProbability(1, 10), expected);
@@ -174,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(Pools, ReuseTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ExceedProbability, LargestPoolStaysAProbabilityAndFalls) {
-    // Near 1 the rounding of the prescribed sums can land a few units above 1; the
+    // Near 1 the rounding of the ordered sums can land a few units above 1; the
     // values still fall with the threshold to within those units.
     constexpr long double kSlack = 16 * std::numeric_limits<long double>::epsilon();
     auto pool = ForPool({9, 9, 9, 9, 9, 9});

@@ -3,26 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <clocale>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
-#include <optional>
 #include <string>
 
 namespace qz {
 namespace {
-
-class SeparatorGuard {
-public:
-    explicit SeparatorGuard(char separator) : saved_(DecimalSeparator()) {
-        SetDecimalSeparator(separator);
-    }
-    ~SeparatorGuard() { SetDecimalSeparator(saved_); }
-
-private:
-    char saved_;
-};
 
 TEST(IntegerText, DigitsWithoutSeparatorsOrFill) {
     EXPECT_EQ(IntegerText(0), "0");
@@ -42,19 +29,17 @@ struct TextCase {
 class ProbabilityTextTest : public testing::TestWithParam<TextCase> {};
 
 TEST_P(ProbabilityTextTest, WithComma) {
-    SeparatorGuard comma(',');
-    EXPECT_EQ(ProbabilityText(GetParam().value), GetParam().text);
+    EXPECT_EQ(ProbabilityText(GetParam().value, ','), GetParam().text);
 }
 
 TEST_P(ProbabilityTextTest, WithPointOnlyTheSeparatorChanges) {
-    SeparatorGuard point('.');
     std::string expected = GetParam().text;
     for (char& c : expected) {
         if (c == ',') {
             c = '.';
         }
     }
-    EXPECT_EQ(ProbabilityText(GetParam().value), expected);
+    EXPECT_EQ(ProbabilityText(GetParam().value, '.'), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -92,10 +77,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ProbabilityText, FirstDigitNeverZeroWhereTheExponentEstimateIsHigh) {
     // For binary exponents such as -681 the estimate of the decimal exponent is one too high.
-    SeparatorGuard point('.');
     for (int b : {-681, -877, -1558, -16384}) {
         const long double value = std::ldexp(1.0L, b);
-        const std::string text = ProbabilityText(value);
+        const std::string text = ProbabilityText(value, '.');
         ASSERT_NE(text[0], '0') << text;
         const long double parsed = std::strtold(text.c_str(), nullptr); // C locale: "."
         EXPECT_LE(std::fabs(parsed - value) / value, 1e-14L) << text;
@@ -103,65 +87,36 @@ TEST(ProbabilityText, FirstDigitNeverZeroWhereTheExponentEstimateIsHigh) {
 }
 
 TEST(ReadoutText, LabelTexts) {
-    SeparatorGuard comma(',');
-    EXPECT_EQ(ReadoutText(40, 1.0L / 1048576.0L), "P(X>40)=9,5367431640625E-7");
-    EXPECT_EQ(ReadoutText(4, 0.25L), "P(X>4)=0,25");
-    EXPECT_EQ(ReadoutText(0, 1.0L), "P(X>0)=1");
-    EXPECT_EQ(ReadoutText(-1, 0.0L), "P(X>-1)=0");
+    EXPECT_EQ(ReadoutText(40, 1.0L / 1048576.0L, ','), "P(X>40)=9,5367431640625E-7");
+    EXPECT_EQ(ReadoutText(4, 0.25L, ','), "P(X>4)=0,25");
+    EXPECT_EQ(ReadoutText(4, 0.25L, '.'), "P(X>4)=0.25");
+    EXPECT_EQ(ReadoutText(0, 1.0L, ','), "P(X>0)=1");
+    EXPECT_EQ(ReadoutText(-1, 0.0L, ','), "P(X>-1)=0");
 }
 
-class LocaleEnvironment {
-public:
-    explicit LocaleEnvironment(const char* lcAll) {
-        if (const char* old = std::getenv("LC_ALL")) {
-            saved_ = old;
-        }
-        setenv("LC_ALL", lcAll, 1);
-    }
-    ~LocaleEnvironment() {
-        if (saved_) {
-            setenv("LC_ALL", saved_->c_str(), 1);
-        } else {
-            unsetenv("LC_ALL");
-        }
-    }
-
-private:
-    std::optional<std::string> saved_;
+struct SeparatorCase {
+    const char* name;
+    char separator;
+    bool usable;
 };
 
-bool LocaleInstalled(const char* name) {
-    locale_t locale = newlocale(LC_NUMERIC_MASK, name, static_cast<locale_t>(0));
-    if (locale == static_cast<locale_t>(0)) {
-        return false;
-    }
-    freelocale(locale);
-    return true;
+class SeparatorRule : public testing::TestWithParam<SeparatorCase> {};
+
+TEST_P(SeparatorRule, KeepsNumbersReadable) {
+    EXPECT_EQ(IsUsableDecimalSeparator(GetParam().separator), GetParam().usable);
 }
 
-TEST(LocaleDecimalSeparator, FollowsTheUsersLocale) {
-    {
-        LocaleEnvironment c("C");
-        EXPECT_EQ(LocaleDecimalSeparator(), '.');
-    }
-    {
-        LocaleEnvironment unknown("xx_NOWHERE.UTF-8");
-        EXPECT_EQ(LocaleDecimalSeparator(), '.');
-    }
-    if (!LocaleInstalled("de_DE.UTF-8")) {
-        GTEST_SKIP() << "locale de_DE.UTF-8 not generated (scripts/install-deps.sh does it)";
-    }
-    LocaleEnvironment german("de_DE.UTF-8");
-    EXPECT_EQ(LocaleDecimalSeparator(), ',');
-}
-
-TEST(LocaleDecimalSeparator, MultiByteSeparatorFallsBackToPoint) {
-    if (!LocaleInstalled("ps_AF.UTF-8")) {
-        GTEST_SKIP() << "locale ps_AF.UTF-8 not generated (scripts/install-deps.sh does it)";
-    }
-    LocaleEnvironment pashto("ps_AF.UTF-8"); // U+066B, two bytes in UTF-8
-    EXPECT_EQ(LocaleDecimalSeparator(), '.');
-}
+INSTANTIATE_TEST_SUITE_P(
+    Characters, SeparatorRule,
+    testing::Values(SeparatorCase{"Comma", ',', true}, SeparatorCase{"Point", '.', true},
+                    SeparatorCase{"Semicolon", ';', true}, SeparatorCase{"Tilde", '~', true},
+                    SeparatorCase{"Digit", '5', false}, SeparatorCase{"Minus", '-', false},
+                    SeparatorCase{"Plus", '+', false}, SeparatorCase{"ExponentLetter", 'E', false},
+                    SeparatorCase{"SmallExponentLetter", 'e', false},
+                    SeparatorCase{"Space", ' ', false}, SeparatorCase{"Tab", '\t', false},
+                    SeparatorCase{"Delete", '\x7f', false},
+                    SeparatorCase{"HighByte", '\xb7', false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace qz

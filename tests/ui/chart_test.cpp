@@ -72,8 +72,6 @@ class ChartTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { qz::SetDecimalSeparator(','); }
-
     void surfaceLine_data();
     void surfaceLine();
     void surfaceRectangle();
@@ -327,7 +325,7 @@ void ChartTest::readoutText_data() {
     QTest::newRow("left of the chart") << -1 << QString("P(X>0)=1");
     QTest::newRow("far left of the chart") << -500 << QString("P(X>0)=1");
     QTest::newRow("right of the chart")
-        << 2000 << QString::fromStdString("P(X>20)=" + qz::ProbabilityText(table[20]));
+        << 2000 << QString::fromStdString("P(X>20)=" + qz::ProbabilityText(table[20], ','));
 }
 
 void ChartTest::readoutText() {
@@ -338,7 +336,7 @@ void ChartTest::readoutText() {
     qz::CalculatorState state;
     state.distribution = Table(kStep10, 20);
     qz::DrawDistribution(*w.view, state.distribution, 20);
-    qz::ChartPointerMoved(state, *w.view, x, 40);
+    qz::ChartPointerMoved(state, *w.view, x, 40, ',');
     QCOMPARE(w.lblP->text(), text);
     QCOMPARE(state.lastMarkX, x);
     QCOMPARE(state.lastMarkY, 40);
@@ -347,7 +345,7 @@ void ChartTest::readoutText() {
 void ChartTest::readoutLeavesLabelBeforeFirstDistribution() {
     ChartWindow w;
     qz::CalculatorState state;
-    qz::ChartPointerMoved(state, *w.view, 100, 50);
+    qz::ChartPointerMoved(state, *w.view, 100, 50, ',');
     QCOMPARE(w.lblP->text(), QString("P(X>10)="));
     QVERIFY(w.imgP->Picture() == nullptr);
     QVERIFY(w.imgcx->Picture() != nullptr);
@@ -382,16 +380,16 @@ void ChartTest::marksDrawnAndErased() {
         }
     };
 
-    qz::ChartPointerMoved(state, *w.view, 100, 50);
+    qz::ChartPointerMoved(state, *w.view, 100, 50, ',');
     expectMarks({50}, {100});
-    qz::ChartPointerMoved(state, *w.view, 120, 60);
+    qz::ChartPointerMoved(state, *w.view, 120, 60, ',');
     expectMarks({60}, {120});
-    qz::ChartPointerMoved(state, *w.view, 120, 60);
+    qz::ChartPointerMoved(state, *w.view, 120, 60, ',');
     expectMarks({60}, {120});
     // Dragged outside: the marks are off the strips, the old ones gone.
-    qz::ChartPointerMoved(state, *w.view, -20, 400);
+    qz::ChartPointerMoved(state, *w.view, -20, 400, ',');
     expectMarks({}, {});
-    qz::ChartPointerMoved(state, *w.view, 305, 205);
+    qz::ChartPointerMoved(state, *w.view, 305, 205, ',');
     expectMarks({205}, {305});
 }
 
@@ -404,7 +402,7 @@ void ChartTest::stripsAreTransparentAndAboveTheChart() {
     qz::CalculatorState state;
     state.distribution = Table(kStep10, 20);
     qz::DrawDistribution(*w.view, state.distribution, 20);
-    qz::ChartPointerMoved(state, *w.view, 100, 50);
+    qz::ChartPointerMoved(state, *w.view, 100, 50, ',');
     const QImage shot = w.parent.grab().toImage();
 
     QCOMPARE(PixelAt(shot, 10, 15), kRed);        // chart (0, 0) under imgcy's white column

@@ -203,6 +203,18 @@ private slots:
         QFETCH(QString, title);
         QCOMPARE(qz::ApplicationTitle(path), title);
     }
+
+    // The icon comes from resources linked in through the static library: all five sizes
+    // must have reached the program, each as drawn (not scaled from another size).
+    void programIcon() {
+        const QIcon icon = QApplication::windowIcon();
+        const QList<QSize> expected{{16, 16}, {32, 32}, {48, 48}, {64, 64}, {128, 128}};
+        QCOMPARE(icon.availableSizes(), expected);
+        for (const QSize& size : expected) {
+            QCOMPARE(icon.pixmap(size).size(), size);
+        }
+        QCOMPARE(QGuiApplication::desktopFileName(), QStringLiteral("org.example.qzrechner"));
+    }
 };
 
 int main(int argc, char** argv) {

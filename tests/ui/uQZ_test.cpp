@@ -136,9 +136,9 @@ class MainWindowTest : public QObject {
 
 private slots:
     void init() {
-        qz::SetDecimalSeparator(',');
         boxes = std::make_unique<MessageBoxWatcher>();
         window = std::make_unique<TfrmQZ>();
+        window->SetDecimalSeparator(',');
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     }
@@ -505,7 +505,7 @@ private slots:
     void singleValue() {
         QFETCH(char, separator);
         QFETCH(QString, text);
-        qz::SetDecimalSeparator(separator);
+        window->SetDecimalSeparator(separator);
         StepTo(10);
         QCOMPARE(DiceLabelTexts(), (QStringList{"0", "1", "0", "1", "0", "0"}));
 
@@ -636,9 +636,9 @@ private slots:
                                            "4\t0,25\r\n5\t0,1875\r\n"));
     }
 
-    // The pool row is the latest capture, the rows the latest distribution: exactly the
-    // bytes the writer makes of the window's state.
-    void exportPairsLatestPoolWithLastTable() {
+    // "Verteilung" at step 3, then "Einzelwert" at step 10: the rows and the pool row both
+    // belong to the table, exactly the bytes the writer makes of them.
+    void exportPairsTheTableWithItsOwnPool() {
         QTemporaryDir dir;
         const QString path = dir.filePath("gemischt.xls");
         const QString reference = dir.filePath("writer.xls");
@@ -649,11 +649,13 @@ private slots:
         window->Diagrammexportieren1->trigger();
 
         const qz::CalculatorState& state = window->State();
-        qz::WriteDistributionFile(reference.toStdString(), state.cumulativeCounts,
-                                  state.distribution);
+        qz::WriteDistributionFile(reference.toStdString(), state.distributionCounts,
+                                  state.distribution, ',');
         const QByteArray bytes = ReadAll(path);
         QCOMPARE(bytes, ReadAll(reference));
-        QVERIFY(bytes.contains("\r\n0\t1\t0\t1\t0\t0\t\r\n"));
+        // The rows are one W4's (step 3), so is the pool row, not step 10's of the latest
+        // "Einzelwert".
+        QVERIFY(bytes.contains("\r\n1\t0\t0\t0\t0\t0\t\r\n"));
         QCOMPARE(bytes.count("\r\n"), 3 + 21);
         QVERIFY(bytes.endsWith("\r\n20\t0,0009765625\r\n"));
     }
@@ -804,14 +806,17 @@ private slots:
         }
         freelocale(german);
         const QByteArray saved = qgetenv("LC_ALL");
-        qz::SetDecimalSeparator('.');
+        qputenv("LC_ALL", "C");
+        QEvent toC(QEvent::LocaleChange);
+        QCoreApplication::sendEvent(qApp, &toC);
+        qz::FollowDecimalSeparator(*qobject_cast<qz::Application*>(qApp), *window);
         StepTo(10);
         QTest::mouseClick(window->btncalc, Qt::LeftButton);
 
         qputenv("LC_ALL", "de_DE.UTF-8");
         QEvent change(QEvent::LocaleChange);
         QCoreApplication::sendEvent(qApp, &change);
-        const char separator = qz::DecimalSeparator();
+        const char separator = window->DecimalSeparator();
         qputenv("LC_ALL", saved);
 
         QCOMPARE(separator, ',');

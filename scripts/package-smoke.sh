@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Checks a built package without installing it: unpacked into a temporary folder, its
+# qzcalc computes, its manual pages render, and its pQZ opens its window, with the icon,
+# in a private Xvfb. Needs the packages of scripts/install-deps.sh and scripts/package.sh.
+# Usage: scripts/package-smoke.sh qz-rechner_VERSION_ARCH.deb
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+[[ $# -eq 1 && -f $1 ]] || { echo "usage: $0 PACKAGE.deb" >&2; exit 2; }
+deb=$(realpath "$1")
+# shellcheck source=../tests/e2e/session.sh
+source "$root/tests/e2e/session.sh"
+
+start_x
+unpacked=$session_dir/root
+dpkg-deb -x "$deb" "$unpacked"
+echo "unpacked $deb"
+
+got=$("$unpacked/usr/bin/qzcalc" single --step 10 --threshold 10 --decimal-separator .)
+[[ $got == 'P(X>10)=0.4' ]] || session_fail "qzcalc printed '$got', expected 'P(X>10)=0.4'"
+echo "qzcalc: $got"
+
+for page in qzcalc pQZ; do
+    file=$unpacked/usr/share/man/man1/$page.1.gz
+    MANWIDTH=80 man --warnings -l "$file" >"$session_dir/$page.txt" 2>"$session_dir/$page.err" ||
+        session_fail "man -l $file failed: $(cat "$session_dir/$page.err")"
+    [[ ! -s $session_dir/$page.err ]] || session_fail "man -l $file warns: $(cat "$session_dir/$page.err")"
+    grep -q '^EXIT STATUS' "$session_dir/$page.txt" || session_fail "$page.1 has no EXIT STATUS"
+done
+grep -q -- '--decimal-separator C' "$session_dir/qzcalc.txt" ||
+    session_fail "qzcalc.1 does not describe --decimal-separator"
+echo "manual pages render"
+
+start_program "$unpacked/usr/bin/pQZ"
+echo "pQZ shows its window ${window_width}x$window_height"
+# The window carries the program's icon in every size, and the class that the desktop
+# entry names.
+icons=$(xprop -id "$window" _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)' | tr '\n' ' ')
+[[ $icons == "Icon (16 x 16) Icon (32 x 32) Icon (48 x 48) Icon (64 x 64) Icon (128 x 128) " ]] ||
+    session_fail "the main window's icons: '$icons'"
+class=$(xprop -id "$window" WM_CLASS)
+entry=$(grep '^StartupWMClass=' "$unpacked"/usr/share/applications/*.desktop | cut -d= -f2)
+[[ $class == *"\"$entry\""* ]] || session_fail "window class $class, the desktop entry says $entry"
+echo "the window has the icon and the class $entry"
+echo "package smoke test passed"
