@@ -15,6 +15,10 @@ packages=(
     clang-format
     # the end-to-end test's window-close helper
     libx11-dev
+    # the end-to-end test's window properties (xprop)
+    x11-utils
+    # bench/startup.sh: the probe that sees the first painted window, and the DAMAGE extension
+    libxdamage-dev
 )
 
 sudo_cmd=()

@@ -70,7 +70,7 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
     setWindowIcon(ProgramIcon());
     // The desktop matches the windows to the menu entry and its icon by this name.
     setDesktopFileName(QStringLiteral("org.example.qzrechner"));
-    // Qt's own dialogs and buttons speak the desktop's language, as the system's would.
+    // Qt's own dialogs and buttons speak the desktop's language, as the desktop's own do.
     auto* translator = new QTranslator(this);
     if (translator->load(QLocale::system(), QStringLiteral("qtbase"), QStringLiteral("_"),
                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
@@ -151,19 +151,17 @@ void FollowDecimalSeparator(const Application& application, TfrmQZ& window) {
 
 int RunProgram() {
     auto main = std::make_unique<TfrmQZ>();
-    auto info = std::make_unique<TfrmInfo>();
     frmQZ = main.get();
-    frmInfo = info.get();
+    // Owned by the main window, so it goes with it, visible or not.
+    frmInfo = new TfrmInfo(frmQZ);
     if (const auto* app = qobject_cast<const Application*>(QCoreApplication::instance())) {
         FollowDecimalSeparator(*app, *frmQZ);
     }
     frmQZ->show();
     const int exitCode = QApplication::exec();
-    // Both windows go, the info window whether it is visible or not.
     frmQZ = nullptr;
     frmInfo = nullptr;
     main.reset();
-    info.reset();
     return exitCode;
 }
 

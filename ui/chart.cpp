@@ -1,13 +1,14 @@
 #include "ui/chart.h"
 
 #include "probability/number_text.h"
+#include "ui/caption.h"
+#include "ui/chart_geometry.h"
 
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
 
 namespace qz {
@@ -19,35 +20,26 @@ constexpr QRgb kRed = qRgb(255, 0, 0);
 constexpr QRgb kBlue = qRgb(0, 0, 255);
 constexpr QRgb kBlack = qRgb(0, 0, 0);
 
-// Chart coordinates are rounded to nearest with ties to even (76.5 -> 76, 229.5 -> 230),
-// from an extended-precision quotient or product.
-std::int32_t Nearest(long double value) {
-    return static_cast<std::int32_t>(std::nearbyint(value));
-}
-
 bool IsWhite(QRgb pixel) {
     return (pixel & 0x00ffffffu) == (kWhite & 0x00ffffffu);
 }
 
-// Labels size themselves to their text; a right-aligned one keeps its right edge.
-void SetAutoSizedText(QLabel& label, const std::string& text) {
-    const int right = label.geometry().right();
-    label.setText(QString::fromStdString(text));
-    label.adjustSize();
-    if (label.alignment() & Qt::AlignRight) {
-        label.move(right - label.width() + 1, label.y());
-    }
-}
-
 } // namespace
 
-void DrawingSurface::Plot(int x, int y) {
+void DrawingSurface::Plot(int x, int y, QRgb color) {
     if (x < 0 || y < 0 || x >= image_.width() || y >= image_.height()) {
         return;
     }
-    reinterpret_cast<QRgb*>(image_.scanLine(y))[x] = color_;
+    reinterpret_cast<QRgb*>(image_.scanLine(y))[x] = color;
 }
 
+void DrawingSurface::FillRow(int y, int from, int to, QRgb color) {
+    auto* row = reinterpret_cast<QRgb*>(image_.scanLine(y));
+    std::fill(row + from, row + to, color);
+}
+
+// Row by row rather than pixel by pixel: the same pixels, a clear of the whole chart is one
+// fill.
 void DrawingSurface::Rectangle(int x1, int y1, int x2, int y2) {
     if (x1 > x2) {
         std::swap(x1, x2);
@@ -58,12 +50,25 @@ void DrawingSurface::Rectangle(int x1, int y1, int x2, int y2) {
     if (x2 <= x1 || y2 <= y1) {
         return;
     }
-    for (int y = y1; y < y2; ++y) {
-        for (int x = x1; x < x2; ++x) {
-            const bool ring = x == x1 || x == x2 - 1 || y == y1 || y == y2 - 1;
-            color_ = ring ? pen_ : brush_;
-            Plot(x, y);
+    const int width = image_.width();
+    const int height = image_.height();
+    if (pen_ == brush_ && x1 <= 0 && y1 <= 0 && x2 >= width && y2 >= height) {
+        image_.fill(pen_);
+        return;
+    }
+    const int left = std::max(x1, 0);
+    const int right = std::min(x2, width);
+    if (left >= right) {
+        return;
+    }
+    for (int y = std::max(y1, 0); y < std::min(y2, height); ++y) {
+        if (y == y1 || y == y2 - 1) {
+            FillRow(y, left, right, pen_);
+            continue;
         }
+        FillRow(y, left, right, brush_);
+        Plot(x1, y, pen_);
+        Plot(x2 - 1, y, pen_);
     }
 }
 
@@ -73,8 +78,8 @@ void DrawingSurface::MoveTo(int x, int y) {
 }
 
 // The integer Bresenham walk from the current point towards (x, y), stopping before
-// (x, y): the 1-pixel, end-point-exclusive line of the original drawing platform. The
-// walk starts at the current point, so at an exact tie the minor coordinate stays as it
+// (x, y): a 1-pixel line without its end point, so that a polyline paints each joint once.
+// The walk starts at the current point, so at an exact tie the minor coordinate stays as it
 // is (a line and its reverse may differ by such pixels).
 void DrawingSurface::LineTo(int x, int y) {
     std::int64_t px = currentX_;
@@ -99,9 +104,8 @@ void DrawingSurface::LineTo(int x, int y) {
     const std::int64_t major = xMajor ? dx : dy;
     const std::int64_t minor = xMajor ? dy : dx;
     std::int64_t decision = 2 * minor - major;
-    color_ = pen_;
     for (std::int64_t i = 0; i < major; ++i) {
-        Plot(static_cast<int>(px), static_cast<int>(py));
+        Plot(static_cast<int>(px), static_cast<int>(py), pen_);
         if (decision > 0) {
             (xMajor ? py : px) += xMajor ? sy : sx;
             decision -= 2 * major;
@@ -181,19 +185,13 @@ void ClearChart(RetainedImage& chart) {
 
 void DrawAxisTicks(RetainedImage& chart, std::int32_t n) {
     DrawingSurface& canvas = chart.Canvas();
-    const std::int32_t w = canvas.ClientWidth();
     const std::int32_t h = canvas.ClientHeight();
     canvas.SetPenColor(kBlue);
-    for (std::int32_t i = 0; i <= 10; ++i) {
-        const std::int32_t y = Nearest(static_cast<long double>(h * i) / 10);
+    for (const std::int32_t y : VerticalTickRows(h)) {
         canvas.MoveTo(0, y);
         canvas.LineTo(2, y);
     }
-    if (n < 1) {
-        return;
-    }
-    for (std::int32_t b = 0; b <= n; ++b) {
-        const std::int32_t x = Nearest(static_cast<long double>(w * b) / n);
+    for (const std::int32_t x : HorizontalTickColumns(canvas.ClientWidth(), n)) {
         canvas.MoveTo(x, h - 1);
         canvas.LineTo(x, h - 3);
     }
@@ -202,25 +200,19 @@ void DrawAxisTicks(RetainedImage& chart, std::int32_t n) {
 void DrawDistribution(const ChartView& view, const std::vector<double>& distribution,
                       std::int32_t n) {
     ClearChart(view.imgP);
-    SetAutoSizedText(view.lbldiamax, IntegerText(n));
+    SetAutoSizedCaption(view.lbldiamax, QString::fromStdString(IntegerText(n)));
     DrawAxisTicks(view.imgP, n);
 
     DrawingSurface& canvas = view.imgP.Canvas();
-    const std::int32_t w = canvas.ClientWidth();
-    const long double h = canvas.ClientHeight();
     canvas.SetPenColor(kRed);
-    if (n < 1 || distribution.empty()) {
+    const std::vector<ChartPoint> points =
+        CurvePoints(canvas.ClientWidth(), canvas.ClientHeight(), distribution, n);
+    if (points.empty()) {
         return;
     }
-    // The table has n + 1 entries after a distribution command; never read past it.
-    const std::int32_t last =
-        static_cast<std::int32_t>(std::min<std::size_t>(n, distribution.size() - 1));
-    auto row = [&](std::int32_t k) {
-        return Nearest(h * (1.0L - static_cast<long double>(distribution[k])));
-    };
-    canvas.MoveTo(0, row(0));
-    for (std::int32_t k = 1; k <= last; ++k) {
-        canvas.LineTo(Nearest(static_cast<long double>(w * k) / n), row(k));
+    canvas.MoveTo(points.front().x, points.front().y);
+    for (std::size_t k = 1; k < points.size(); ++k) {
+        canvas.LineTo(points[k].x, points[k].y);
     }
 }
 
@@ -249,27 +241,8 @@ void EraseCursorMarks(const ChartView& view, std::int32_t x, std::int32_t y) {
     PaintCursorMarks(view, x, y, kWhite);
 }
 
-std::int32_t ReadoutIndex(std::int32_t width, std::int32_t lastIndex, std::int32_t x) {
-    if (lastIndex < 1) {
-        return 0;
-    }
-    // A chart narrower than its entries would give step 0; one column per entry then.
-    const std::int64_t step = std::max<std::int64_t>(
-        1,
-        static_cast<std::int64_t>(std::nearbyint(static_cast<long double>(width - 1) / lastIndex)));
-    std::int32_t k = static_cast<std::int32_t>(static_cast<std::int64_t>(x) / step);
-    if (k > lastIndex) {
-        k = lastIndex;
-    }
-    // Dragged at least one step left of the chart: there is no entry there, show the first.
-    if (k < 0) {
-        k = 0;
-    }
-    return k;
-}
-
-void ChartPointerMoved(CalculatorState& state, const ChartView& view, std::int32_t x,
-                       std::int32_t y, char decimalSeparator) {
+void ChartPointerMoved(CalculatorState& state, const ChartView& view, CalculatorWindow& window,
+                       std::int32_t x, std::int32_t y, char decimalSeparator) {
     EraseCursorMarks(view, state.lastMarkX, state.lastMarkY);
     state.lastMarkX = x;
     state.lastMarkY = y;
@@ -282,8 +255,9 @@ void ChartPointerMoved(CalculatorState& state, const ChartView& view, std::int32
     const std::int32_t width =
         view.imgP.Picture() != nullptr ? view.imgP.Picture()->width() : view.imgP.width();
     const std::int32_t k = ReadoutIndex(width, last, x);
-    SetAutoSizedText(view.lblP, ReadoutText(k, static_cast<long double>(state.distribution[k]),
-                                            decimalSeparator));
+    window.SetProbabilityText(
+        ReadoutText(k, static_cast<long double>(state.distribution[static_cast<std::size_t>(k)]),
+                    decimalSeparator));
 }
 
 } // namespace qz

@@ -22,19 +22,22 @@ public:
 
     void SetPenColor(QRgb color) { pen_ = color; }
     void SetBrushColor(QRgb color) { brush_ = color; }
-    void Rectangle(int x1, int y1, int x2, int y2); // pixels x1..x2-1, y1..y2-1
+    // Pixels x1..x2-1, y1..y2-1: the outermost ring in the pen's colour, the inside in the
+    // brush's.
+    void Rectangle(int x1, int y1, int x2, int y2);
     void MoveTo(int x, int y);
     void LineTo(int x, int y); // (x, y) itself is not painted
     int ClientWidth() const { return image_.width(); }
     int ClientHeight() const { return image_.height(); }
 
 private:
-    void Plot(int x, int y); // in color_, skipped outside the image
+    void Plot(int x, int y, QRgb color); // skipped outside the image
+    // Columns from..to-1 of row y, both already inside the image.
+    void FillRow(int y, int from, int to, QRgb color);
 
     QImage& image_;
     QRgb pen_ = 0xff000000;
     QRgb brush_ = 0xffffffff;
-    QRgb color_ = 0xff000000;
     int currentX_ = 0;
     int currentY_ = 0;
 };
@@ -58,18 +61,18 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
-    bool transparent_;
+    bool transparent_ = false;
     std::optional<QImage> image_;
     std::optional<DrawingSurface> surface_;
 };
 
-// The chart's controls in the main window.
+// The chart's controls in the main window. The probability label is not among them: the
+// readout writes it through the window, as the commands do.
 struct ChartView {
     RetainedImage& imgP;
     RetainedImage& imgcy;
     RetainedImage& imgcx;
     QLabel& lbldiamax;
-    QLabel& lblP;
 };
 
 void ClearChart(RetainedImage& chart);
@@ -79,12 +82,9 @@ void DrawDistribution(const ChartView& view, const std::vector<double>& distribu
                       std::int32_t n);
 void DrawCursorMarks(const ChartView& view, std::int32_t x, std::int32_t y);
 void EraseCursorMarks(const ChartView& view, std::int32_t x, std::int32_t y);
-// The table entry the readout shows for pointer column x on a chart of the given width,
-// for a table whose last index is lastIndex: x div round-half-even((width - 1) / lastIndex),
-// limited to 0..lastIndex.
-std::int32_t ReadoutIndex(std::int32_t width, std::int32_t lastIndex, std::int32_t x);
-// The pointer-move handler's work: move the marks, then the readout of the entry under x.
-void ChartPointerMoved(CalculatorState& state, const ChartView& view, std::int32_t x,
-                       std::int32_t y, char decimalSeparator);
+// The pointer-move handler's work: move the marks, then the readout of the entry under x
+// into the window's probability label.
+void ChartPointerMoved(CalculatorState& state, const ChartView& view, CalculatorWindow& window,
+                       std::int32_t x, std::int32_t y, char decimalSeparator);
 
 } // namespace qz

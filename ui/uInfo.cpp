@@ -27,7 +27,8 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption, QPo
 TfrmInfo::TfrmInfo(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("frmInfo"));
     setWindowTitle(QStringLiteral("Info über ..."));
-    // A tool window does not keep the program running: closing it only hides it.
+    // A tool window does not keep the program running: closing it only hides it. Window
+    // managers keep it above its parent and leave it out of taskbars.
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFont(WindowFont());

@@ -4,8 +4,11 @@
 #include "probability/dice.h"
 #include "probability/number_text.h"
 #include "ui/application.h"
+#include "ui/caption.h"
 #include "ui/uInfo.h"
 
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QFile>
 #include <QFileDialog>
 #include <QGroupBox>
@@ -23,21 +26,11 @@ namespace {
 constexpr int kClientWidth = 331;
 constexpr int kClientHeight = 376;
 
-// Labels size themselves to their text; a right-aligned one keeps its right edge.
-void SetCaption(QLabel& label, const QString& text) {
-    const int right = label.geometry().right();
-    label.setText(text);
-    label.adjustSize();
-    if (label.alignment() & Qt::AlignRight) {
-        label.move(right - label.width() + 1, label.y());
-    }
-}
-
 void ShowPosition(QLabel& label, const UpDown& upDown) {
-    SetCaption(label, QString::fromStdString(IntegerText(upDown.Position())));
+    SetAutoSizedCaption(label, QString::fromStdString(IntegerText(upDown.Position())));
 }
 
-QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption, QRect design,
+QLabel* MakeLabel(QWidget* parent, const char* name, QStringView caption, QRect design,
                   const QFont& font, Qt::Alignment alignment = Qt::AlignLeft) {
     auto* label = new QLabel(parent);
     label->setObjectName(QString::fromLatin1(name));
@@ -46,7 +39,7 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption, QRe
     label->setAlignment(alignment | Qt::AlignTop);
     label->setAutoFillBackground(true);
     label->setGeometry(design);
-    SetCaption(*label, caption);
+    SetAutoSizedCaption(*label, caption.toString());
     return label;
 }
 
@@ -58,15 +51,15 @@ UpDown* MakeUpDown(QWidget* parent, const char* name, int x, int y, std::int16_t
     return upDown;
 }
 
-QGroupBox* MakeGroupBox(QWidget* parent, const char* name, const QString& caption, QRect place) {
-    auto* box = new QGroupBox(caption, parent);
+QGroupBox* MakeGroupBox(QWidget* parent, const char* name, QStringView caption, QRect place) {
+    auto* box = new QGroupBox(caption.toString(), parent);
     box->setObjectName(QString::fromLatin1(name));
     box->setGeometry(place);
     return box;
 }
 
-QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption, QRect place) {
-    auto* button = new QPushButton(caption, parent);
+QPushButton* MakeButton(QWidget* parent, const char* name, QStringView caption, QRect place) {
+    auto* button = new QPushButton(caption.toString(), parent);
     button->setObjectName(QString::fromLatin1(name));
     button->setGeometry(place);
     button->setFocusPolicy(Qt::StrongFocus);
@@ -98,10 +91,11 @@ std::optional<QString> ExecSaveDialog(QFileDialog& dialog) {
 TfrmQZ::TfrmQZ(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("frmQZ"));
     setWindowTitle(QStringLiteral("Wahrscheinlichkeitsrechner Würfelsystem QZ"));
-    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+    // A normal top-level window, so that taskbars and window switchers list it, with the
+    // frame of a tool window: a title and a close box, no maximize or minimize box, and a
+    // fixed size (below).
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    // Qt::Tool drops this; closing the main window must still end the program.
-    setAttribute(Qt::WA_QuitOnClose, true);
     setFont(WindowFont());
     QPalette buttonFace = palette();
     buttonFace.setColor(QPalette::Window, buttonFace.color(QPalette::Button));
@@ -115,7 +109,6 @@ TfrmQZ::TfrmQZ(QWidget* parent) : QMainWindow(parent) {
 
     CreateControls();
     CreateMenu();
-    CreateSaveDialog();
     ConnectHandlers();
 
     adjustSize();
@@ -130,19 +123,19 @@ void TfrmQZ::CreateControls() {
     const QFont bold = BoldFont();
     const QFont normal = WindowFont();
 
-    GroupBox1 = MakeGroupBox(client, "GroupBox1", QStringLiteral("Würfel"), {5, 45, 321, 41});
-    lblw4 = MakeLabel(GroupBox1, "lblw4", "0", {5, 15, 9, 16}, bold);
-    Label2 = MakeLabel(GroupBox1, "Label2", "W4", {25, 15, 23, 16}, bold);
-    Label3 = MakeLabel(GroupBox1, "Label3", "W6", {75, 15, 23, 16}, bold);
-    lblw6 = MakeLabel(GroupBox1, "lblw6", "0", {55, 15, 9, 16}, bold);
-    Label5 = MakeLabel(GroupBox1, "Label5", "W8", {125, 15, 23, 16}, bold);
-    lblw8 = MakeLabel(GroupBox1, "lblw8", "0", {105, 15, 9, 16}, bold);
-    Label7 = MakeLabel(GroupBox1, "Label7", "W10", {175, 15, 31, 16}, bold);
-    lblw10 = MakeLabel(GroupBox1, "lblw10", "0", {155, 15, 9, 16}, bold);
-    Label9 = MakeLabel(GroupBox1, "Label9", "W12", {230, 15, 31, 16}, bold);
-    lblw12 = MakeLabel(GroupBox1, "lblw12", "0", {210, 15, 9, 16}, bold);
-    Label11 = MakeLabel(GroupBox1, "Label11", "W20", {285, 15, 31, 16}, bold);
-    lblw20 = MakeLabel(GroupBox1, "lblw20", "0", {265, 15, 9, 16}, bold);
+    GroupBox1 = MakeGroupBox(client, "GroupBox1", u"Würfel", {5, 45, 321, 41});
+    lblw4 = MakeLabel(GroupBox1, "lblw4", u"0", {5, 15, 9, 16}, bold);
+    Label2 = MakeLabel(GroupBox1, "Label2", u"W4", {25, 15, 23, 16}, bold);
+    Label3 = MakeLabel(GroupBox1, "Label3", u"W6", {75, 15, 23, 16}, bold);
+    lblw6 = MakeLabel(GroupBox1, "lblw6", u"0", {55, 15, 9, 16}, bold);
+    Label5 = MakeLabel(GroupBox1, "Label5", u"W8", {125, 15, 23, 16}, bold);
+    lblw8 = MakeLabel(GroupBox1, "lblw8", u"0", {105, 15, 9, 16}, bold);
+    Label7 = MakeLabel(GroupBox1, "Label7", u"W10", {175, 15, 31, 16}, bold);
+    lblw10 = MakeLabel(GroupBox1, "lblw10", u"0", {155, 15, 9, 16}, bold);
+    Label9 = MakeLabel(GroupBox1, "Label9", u"W12", {230, 15, 31, 16}, bold);
+    lblw12 = MakeLabel(GroupBox1, "lblw12", u"0", {210, 15, 9, 16}, bold);
+    Label11 = MakeLabel(GroupBox1, "Label11", u"W20", {285, 15, 31, 16}, bold);
+    lblw20 = MakeLabel(GroupBox1, "lblw20", u"0", {265, 15, 9, 16}, bold);
     udw4 = MakeUpDown(GroupBox1, "udw4", 15, 15, 0, 9, 0);
     udw6 = MakeUpDown(GroupBox1, "udw6", 65, 15, 0, 9, 0);
     udw8 = MakeUpDown(GroupBox1, "udw8", 115, 15, 0, 9, 0);
@@ -150,37 +143,37 @@ void TfrmQZ::CreateControls() {
     udw12 = MakeUpDown(GroupBox1, "udw12", 220, 15, 0, 9, 0);
     udw20 = MakeUpDown(GroupBox1, "udw20", 275, 15, 0, 9, 0);
 
-    GroupBox2 =
-        MakeGroupBox(client, "GroupBox2", QStringLiteral("Würfelergebnis"), {85, 0, 91, 41});
-    lblS = MakeLabel(GroupBox2, "lblS", "10", {45, 15, 17, 16}, bold);
-    Label4 = MakeLabel(GroupBox2, "Label4", "X>", {10, 15, 18, 16}, bold);
+    GroupBox2 = MakeGroupBox(client, "GroupBox2", u"Würfelergebnis", {85, 0, 91, 41});
+    lblS = MakeLabel(GroupBox2, "lblS", u"10", {45, 15, 17, 16}, bold);
+    Label4 = MakeLabel(GroupBox2, "Label4", u"X>", {10, 15, 18, 16}, bold);
     udS = MakeUpDown(GroupBox2, "udS", 30, 15, 0, 200, 10);
 
-    GroupBox3 = MakeGroupBox(client, "GroupBox3", "Wahrscheinlichkeit", {5, 90, 256, 41});
-    lblP = MakeLabel(GroupBox3, "lblP", "P(X>10)=", {5, 15, 62, 16}, bold);
+    GroupBox3 = MakeGroupBox(client, "GroupBox3", u"Wahrscheinlichkeit", {5, 90, 256, 41});
+    lblP = MakeLabel(GroupBox3, "lblP", u"P(X>10)=", {5, 15, 62, 16}, bold);
 
-    GroupBox4 = MakeGroupBox(client, "GroupBox4", "Trefferstufe", {5, 0, 76, 41});
-    lblTS = MakeLabel(GroupBox4, "lblTS", "3", {45, 15, 9, 16}, bold);
-    Label6 = MakeLabel(GroupBox4, "Label6", "TS", {5, 15, 21, 16}, bold);
+    GroupBox4 = MakeGroupBox(client, "GroupBox4", u"Trefferstufe", {5, 0, 76, 41});
+    lblTS = MakeLabel(GroupBox4, "lblTS", u"3", {45, 15, 9, 16}, bold);
+    Label6 = MakeLabel(GroupBox4, "Label6", u"TS", {5, 15, 21, 16}, bold);
     udTS = MakeUpDown(GroupBox4, "udTS", 30, 15, kMinStep, kMaxStep, kMinStep);
 
     GroupBox5 =
-        MakeGroupBox(client, "GroupBox5", "Wahrscheinlichkeitsverteilung", {5, 135, 321, 236});
+        MakeGroupBox(client, "GroupBox5", u"Wahrscheinlichkeitsverteilung", {5, 135, 321, 236});
     imgP = MakeImage(GroupBox5, "imgP", {10, 15, 306, 206}, false);
-    Label1 = MakeLabel(GroupBox5, "Label1", "1", {4, 15, 6, 13}, normal);
-    Label8 = MakeLabel(GroupBox5, "Label8", "0", {4, 221, 6, 13}, normal);
-    lbldiamax = MakeLabel(GroupBox5, "lbldiamax", "10", {305, 221, 12, 13}, normal, Qt::AlignRight);
+    Label1 = MakeLabel(GroupBox5, "Label1", u"1", {4, 15, 6, 13}, normal);
+    Label8 = MakeLabel(GroupBox5, "Label8", u"0", {4, 221, 6, 13}, normal);
+    lbldiamax =
+        MakeLabel(GroupBox5, "lbldiamax", u"10", {305, 221, 12, 13}, normal, Qt::AlignRight);
     imgcy = MakeImage(GroupBox5, "imgcy", {5, 15, 6, 206}, true);
     imgcx = MakeImage(GroupBox5, "imgcx", {10, 220, 306, 6}, true);
 
-    btncalc = MakeButton(client, "btncalc", "Einzelwert", {265, 90, 61, 21});
+    btncalc = MakeButton(client, "btncalc", u"Einzelwert", {265, 90, 61, 21});
 
-    GroupBox6 = MakeGroupBox(client, "GroupBox6", "Verteilung berechnen", {180, 0, 146, 41});
-    lblmax = MakeLabel(GroupBox6, "lblmax", "20", {114, 15, 17, 16}, bold);
-    Label10 = MakeLabel(GroupBox6, "Label10", "Maximalwert:", {10, 15, 90, 16}, bold);
+    GroupBox6 = MakeGroupBox(client, "GroupBox6", u"Verteilung berechnen", {180, 0, 146, 41});
+    lblmax = MakeLabel(GroupBox6, "lblmax", u"20", {114, 15, 17, 16}, bold);
+    Label10 = MakeLabel(GroupBox6, "Label10", u"Maximalwert:", {10, 15, 90, 16}, bold);
     udmax = MakeUpDown(GroupBox6, "udmax", 100, 15, 1, 100, 20);
 
-    btndraw = MakeButton(client, "btndraw", "Verteilung", {265, 110, 61, 21});
+    btndraw = MakeButton(client, "btndraw", u"Verteilung", {265, 110, 61, 21});
 
     setTabOrder(btncalc, btndraw);
 }
@@ -202,7 +195,12 @@ void TfrmQZ::CreateMenu() {
 }
 
 // Qt's own dialog: it looks and behaves the same on every desktop and tests can drive it.
-void TfrmQZ::CreateSaveDialog() {
+// Built on the first export, not with the window: its file-system model, thread, icons and
+// MIME data would otherwise cost the start-up a good part of its time and memory.
+QFileDialog& TfrmQZ::SaveDialog() {
+    if (sdDiag != nullptr) {
+        return *sdDiag;
+    }
     sdDiag = new QFileDialog(this);
     sdDiag->setObjectName(QStringLiteral("sdDiag"));
     sdDiag->setOption(QFileDialog::DontUseNativeDialog, true);
@@ -211,6 +209,16 @@ void TfrmQZ::CreateSaveDialog() {
     sdDiag->setFileMode(QFileDialog::AnyFile);
     sdDiag->setNameFilters({QStringLiteral("Excel-Datei (*.xls)")});
     sdDiag->setDefaultSuffix(QStringLiteral("xls"));
+    // Return in the name field can accept the dialog while the name completer's list is
+    // open; the list would then stay on screen and swallow the next click in the window.
+    connect(sdDiag, &QDialog::finished, sdDiag, [dialog = sdDiag] {
+        for (QCompleter* completer : dialog->findChildren<QCompleter*>()) {
+            if (QAbstractItemView* popup = completer->popup(); popup->isVisible()) {
+                popup->hide();
+            }
+        }
+    });
+    return *sdDiag;
 }
 
 void TfrmQZ::ConnectHandlers() {
@@ -251,7 +259,7 @@ std::array<QLabel*, kDieTypeCount> TfrmQZ::DiceLabels() const {
 }
 
 ChartView TfrmQZ::Chart() {
-    return ChartView{*imgP, *imgcy, *imgcx, *lbldiamax, *lblP};
+    return ChartView{*imgP, *imgcy, *imgcx, *lbldiamax};
 }
 
 void TfrmQZ::udw4Click() {
@@ -299,7 +307,7 @@ void TfrmQZ::btndrawClick() {
 }
 
 void TfrmQZ::imgPMouseMove(int x, int y) {
-    ChartPointerMoved(state_, Chart(), x, y, decimalSeparator_);
+    ChartPointerMoved(state_, Chart(), *this, x, y, decimalSeparator_);
 }
 
 void TfrmQZ::Info1Click() {
@@ -319,19 +327,20 @@ void TfrmQZ::ApplyStep(std::int32_t step) {
     const DicePool pool = PoolForStep(step);
     const auto upDowns = DiceUpDowns();
     const auto labels = DiceLabels();
-    for (int i = 0; i < kDieTypeCount; ++i) {
+    for (std::size_t i = 0; i < upDowns.size(); ++i) {
         upDowns[i]->SetPosition(pool[i]);
     }
-    for (int i = 0; i < kDieTypeCount; ++i) {
+    for (std::size_t i = 0; i < upDowns.size(); ++i) {
         ShowPosition(*labels[i], *upDowns[i]);
     }
 }
 
 void TfrmQZ::ExportDistribution(const CumulativeCounts& counts) {
+    QFileDialog& dialog = SaveDialog();
     if (!exportFileName_.isEmpty()) {
-        sdDiag->selectFile(exportFileName_);
+        dialog.selectFile(exportFileName_);
     }
-    const std::optional<QString> path = runSaveDialog_(*sdDiag);
+    const std::optional<QString> path = runSaveDialog_(dialog);
     if (!path) {
         return;
     }
@@ -354,7 +363,7 @@ std::int16_t TfrmQZ::MaximumPosition() const {
 }
 
 void TfrmQZ::SetProbabilityText(const std::string& text) {
-    SetCaption(*lblP, QString::fromStdString(text));
+    SetAutoSizedCaption(*lblP, QString::fromStdString(text));
 }
 
 void TfrmQZ::SetDistributionButtonEnabled(bool enabled) {

@@ -2,10 +2,15 @@
 
 // How a click becomes a result: every control's signal runs one handler of TfrmQZ through
 // RunHandler (ui/application.h), so an exception reaches the user as a message box. The
-// value labels' handlers only copy their up-down's position; btncalcClick and btndrawClick
-// run a command of the calculator on the window's CalculatorState, and the command reads
-// the up-downs and writes lblP, the buttons and the chart back through the window's
-// CalculatorWindow operations. The chart and the export read the same state afterwards.
+// value labels' handlers only copy their up-down's position. btncalcClick and btndrawClick
+// run a command of the calculator (calculator/calculator.h) on the window's CalculatorState;
+// the command reads the up-downs and writes lblP, the buttons and the chart back through the
+// window's CalculatorWindow operations. A pointer move over the chart (imgPMouseMove) moves
+// the marks and writes the entry under the pointer through the same SetProbabilityText, so
+// lblP has one writer and one sizing rule (ui/caption.h, also for every other label). The
+// chart (ui/chart.h) keeps the retained images and paints them; where its ticks, points and
+// readout columns fall is plain arithmetic in ui/chart_geometry.h. The export reads the same
+// state and builds its save dialog sdDiag on first use.
 
 #include "calculator/calculator.h"
 #include "ui/chart.h"
@@ -40,54 +45,54 @@ public:
     explicit TfrmQZ(QWidget* parent = nullptr);
     ~TfrmQZ() override;
 
-    QGroupBox* GroupBox1;
-    QLabel* lblw4;
-    UpDown* udw4;
-    QLabel* Label2;
-    QLabel* Label3;
-    UpDown* udw6;
-    QLabel* lblw6;
-    QLabel* Label5;
-    UpDown* udw8;
-    QLabel* lblw8;
-    QLabel* Label7;
-    UpDown* udw10;
-    QLabel* lblw10;
-    QLabel* Label9;
-    UpDown* udw12;
-    QLabel* lblw12;
-    QLabel* Label11;
-    UpDown* udw20;
-    QLabel* lblw20;
-    QGroupBox* GroupBox2;
-    UpDown* udS;
-    QLabel* lblS;
-    QLabel* Label4;
-    QGroupBox* GroupBox3;
-    QLabel* lblP;
-    QPushButton* btncalc;
-    QGroupBox* GroupBox4;
-    QLabel* lblTS;
-    UpDown* udTS;
-    QLabel* Label6;
-    QGroupBox* GroupBox5;
-    RetainedImage* imgP;
-    QPushButton* btndraw;
-    QLabel* Label1;
-    QLabel* Label8;
-    QLabel* lbldiamax;
-    QGroupBox* GroupBox6;
-    UpDown* udmax;
-    QLabel* lblmax;
-    RetainedImage* imgcy;
-    RetainedImage* imgcx;
-    QMenuBar* mmQZ;
-    QMenu* Datei1;
-    QMenu* Hilfe1;
-    QAction* Info1;
-    QFileDialog* sdDiag;
-    QAction* Diagrammexportieren1;
-    QLabel* Label10;
+    QGroupBox* GroupBox1 = nullptr;
+    QLabel* lblw4 = nullptr;
+    UpDown* udw4 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* Label3 = nullptr;
+    UpDown* udw6 = nullptr;
+    QLabel* lblw6 = nullptr;
+    QLabel* Label5 = nullptr;
+    UpDown* udw8 = nullptr;
+    QLabel* lblw8 = nullptr;
+    QLabel* Label7 = nullptr;
+    UpDown* udw10 = nullptr;
+    QLabel* lblw10 = nullptr;
+    QLabel* Label9 = nullptr;
+    UpDown* udw12 = nullptr;
+    QLabel* lblw12 = nullptr;
+    QLabel* Label11 = nullptr;
+    UpDown* udw20 = nullptr;
+    QLabel* lblw20 = nullptr;
+    QGroupBox* GroupBox2 = nullptr;
+    UpDown* udS = nullptr;
+    QLabel* lblS = nullptr;
+    QLabel* Label4 = nullptr;
+    QGroupBox* GroupBox3 = nullptr;
+    QLabel* lblP = nullptr;
+    QPushButton* btncalc = nullptr;
+    QGroupBox* GroupBox4 = nullptr;
+    QLabel* lblTS = nullptr;
+    UpDown* udTS = nullptr;
+    QLabel* Label6 = nullptr;
+    QGroupBox* GroupBox5 = nullptr;
+    RetainedImage* imgP = nullptr;
+    QPushButton* btndraw = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* Label8 = nullptr;
+    QLabel* lbldiamax = nullptr;
+    QGroupBox* GroupBox6 = nullptr;
+    UpDown* udmax = nullptr;
+    QLabel* lblmax = nullptr;
+    RetainedImage* imgcy = nullptr;
+    RetainedImage* imgcx = nullptr;
+    QMenuBar* mmQZ = nullptr;
+    QMenu* Datei1 = nullptr;
+    QMenu* Hilfe1 = nullptr;
+    QAction* Info1 = nullptr;
+    QFileDialog* sdDiag = nullptr; // null until the first export
+    QAction* Diagrammexportieren1 = nullptr;
+    QLabel* Label10 = nullptr;
 
     void udw4Click();
     void udw6Click();
@@ -132,7 +137,7 @@ protected:
 private:
     void CreateControls();
     void CreateMenu();
-    void CreateSaveDialog();
+    QFileDialog& SaveDialog(); // sdDiag, built on first use
     void ConnectHandlers();
     std::array<UpDown*, kDieTypeCount> DiceUpDowns() const;
     std::array<QLabel*, kDieTypeCount> DiceLabels() const;

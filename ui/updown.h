@@ -50,9 +50,9 @@ private:
     void Step();
     void StopPressing();
 
-    std::int16_t minimum_;
-    std::int16_t maximum_;
-    std::int16_t position_;
+    std::int16_t minimum_ = 0;
+    std::int16_t maximum_ = 0;
+    std::int16_t position_ = 0;
     Half pressed_ = Half::None;
     bool pointerOnPressed_ = false;
     QTimer repeat_;

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The real program in a private X server, used as a person would with xdotool: step up to
 # 10, "Verteilung", pointer over the chart, export through the save dialog, "Einzelwert",
-# close. Arguments: the pQZ executable, qzcalc (which computes the expected export),
+# "Info ...", close the main window while the info window is open. Arguments: the pQZ executable, qzcalc (which computes the expected export),
 # close_window.
 set -euo pipefail
 program=$1
@@ -15,6 +15,18 @@ start_x
 start_program "$program"
 main_window=$window
 echo "main window $main_window at $window_x,$window_y, ${window_width}x$window_height, menu bar $menu_height"
+
+# A normal top-level window, so that taskbars and window switchers list it, transient for
+# nothing, and of a fixed size.
+main_props=$(xprop -id "$main_window" _NET_WM_WINDOW_TYPE WM_TRANSIENT_FOR WM_NORMAL_HINTS)
+grep -qx '_NET_WM_WINDOW_TYPE(ATOM) = _NET_WM_WINDOW_TYPE_NORMAL' <<<"$main_props" ||
+    session_fail "the main window is not a normal window: $main_props"
+grep -qx 'WM_TRANSIENT_FOR:  not found.' <<<"$main_props" ||
+    session_fail "the main window is transient for another window: $main_props"
+size="$window_width by $window_height"
+grep -q "minimum size: $size\$" <<<"$main_props" && grep -q "maximum size: $size\$" <<<"$main_props" ||
+    session_fail "the main window's size is not fixed: $main_props"
+echo "main window is a normal window of fixed size"
 
 # Client places of the layout: udTS at 35,15 (11 x 16, upper arrow in its top half),
 # "Einzelwert" at 265,90 and "Verteilung" at 265,110 (61 x 21), the chart imgP at 15,150
@@ -123,6 +135,32 @@ click_client 295 100
 sleep 0.3
 running "$program_pid" || session_fail "the program ended after \"Einzelwert\""
 echo "single value computed"
+
+# "Info ..." through the menus ("&Datei", then the next menu "&Hilfe" and its first item): a
+# tool window of the main window, transient for it. Retried like the export menu.
+info_window() {
+    info=$(xdotool search --onlyvisible --name '^Info über' 2>/dev/null | head -n1) || true
+    [[ -n "$info" ]]
+}
+info_opened=false
+for attempt in 1 2 3; do
+    xdotool mousemove $((client_x + 20)) $((window_y + menu_height / 2)) sleep 0.1 click 1
+    sleep $((attempt))
+    xdotool key Right sleep 0.3 key Return
+    if wait_for 10 info_window; then
+        info_opened=true
+        break
+    fi
+    xdotool key Escape sleep 0.2 key Escape
+    sleep 0.5
+done
+$info_opened || session_fail "the info window did not open"
+info_props=$(xprop -id "$info" _NET_WM_WINDOW_TYPE WM_TRANSIENT_FOR)
+grep -q '^_NET_WM_WINDOW_TYPE(ATOM) = _NET_WM_WINDOW_TYPE_UTILITY' <<<"$info_props" ||
+    session_fail "the info window is not a tool window: $info_props"
+grep -qx "WM_TRANSIENT_FOR(WINDOW): window id # $(printf '0x%x' "$main_window")" <<<"$info_props" ||
+    session_fail "the info window is not transient for the main window: $info_props"
+echo "info window is a tool window of the main window"
 
 "$close_window" "$main_window"
 program_gone() { ! running "$program_pid"; }

@@ -1,5 +1,6 @@
-# Shared by the end-to-end test and the screenshot script: a private Xvfb, the program in
-# it, and the main window's places on the screen. Source it; every wait is bounded.
+# Shared by the end-to-end test, the screenshot script and the start-up benchmark: a private
+# Xvfb, the program in it, and the main window's places on the screen. Source it; every wait
+# is bounded.
 #
 # Window places: with no window manager the main window is not framed, so its X window is
 # the client area itself; `xdotool getwindowgeometry` gives its top-left on the screen and
@@ -50,8 +51,9 @@ wait_for() {
     done
 }
 
-# Starts Xvfb on a display it picks itself (-displayfd: the first free one). -noreset: the
-# server keeps its state when the last client goes, between one xdotool call and the next.
+# Starts Xvfb on a display it picks itself (-displayfd: the first free one). -noreset: without
+# it the server resets when its last client leaves (the readiness probe), and a client that
+# connects at that moment fails.
 start_x() {
     session_dir=$(mktemp -d /tmp/qz-e2e.XXXXXX)
     trap session_cleanup EXIT

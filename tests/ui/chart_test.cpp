@@ -2,6 +2,7 @@
 
 #include "probability/exceedance.h"
 #include "probability/number_text.h"
+#include "ui/caption.h"
 
 #include <QLabel>
 #include <QTest>
@@ -14,6 +15,7 @@
 
 using qz::ChartView;
 using qz::RetainedImage;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -33,6 +35,26 @@ std::vector<double> Table(const qz::CumulativeCounts& counts, std::int32_t n) {
     return table;
 }
 
+// Stands in for the main window where the readout needs it: the text goes into lblP by the
+// program's one caption rule.
+class LabelWindow : public qz::CalculatorWindow {
+public:
+    explicit LabelWindow(QLabel& label) : label_(label) {}
+
+    std::int16_t DiceCountPosition(int) const override { return 0; }
+    std::int16_t ThresholdPosition() const override { return 0; }
+    std::int16_t MaximumPosition() const override { return 0; }
+    void SetProbabilityText(const std::string& text) override {
+        qz::SetAutoSizedCaption(label_, QString::fromStdString(text));
+    }
+    void SetDistributionButtonEnabled(bool) override {}
+    void SetSingleValueButtonEnabled(bool) override {}
+    void RedrawChart(std::int32_t) override {}
+
+private:
+    QLabel& label_;
+};
+
 // One W6 and one W10: the pool of step 10.
 const qz::CumulativeCounts kStep10{0, 1, 1, 2, 2, 2};
 
@@ -46,21 +68,23 @@ struct ChartWindow {
     RetainedImage* imgcy;
     RetainedImage* imgcx;
     std::optional<ChartView> view;
+    std::optional<LabelWindow> window;
 
     ChartWindow() {
         parent.resize(331, 240);
         imgP = new RetainedImage(&parent, false);
         imgP->setGeometry(10, 15, 306, 206);
-        lbldiamax = new QLabel("10", &parent);
+        lbldiamax = new QLabel(u"10"_s, &parent);
         lbldiamax->setGeometry(305, 221, 12, 13);
         lbldiamax->setAlignment(Qt::AlignRight | Qt::AlignTop);
-        lblP = new QLabel("P(X>10)=", &parent);
+        lblP = new QLabel(u"P(X>10)="_s, &parent);
         lblP->move(5, 0);
         imgcy = new RetainedImage(&parent, true);
         imgcy->setGeometry(5, 15, 6, 206);
         imgcx = new RetainedImage(&parent, true);
         imgcx->setGeometry(10, 220, 306, 6);
-        view.emplace(ChartView{*imgP, *imgcy, *imgcx, *lbldiamax, *lblP});
+        view.emplace(ChartView{*imgP, *imgcy, *imgcx, *lbldiamax});
+        window.emplace(*lblP);
     }
 
     const QImage& Chart() const { return *imgP->Picture(); }
@@ -75,6 +99,8 @@ private slots:
     void surfaceLine_data();
     void surfaceLine();
     void surfaceRectangle();
+    void surfaceRectanglePixels_data();
+    void surfaceRectanglePixels();
 
     void curveOfStep10();
     void ticks_data();
@@ -82,8 +108,6 @@ private slots:
     void emptyPoolShowsOnlyWhiteAndBlue();
     void maximumLabelKeepsRightEdge();
 
-    void readoutIndex_data();
-    void readoutIndex();
     void readoutText_data();
     void readoutText();
     void readoutLeavesLabelBeforeFirstDistribution();
@@ -140,8 +164,7 @@ void ChartTest::surfaceLine() {
     for (int y = 0; y < 6; ++y) {
         for (int x = 0; x < 6; ++x) {
             const QRgb want = expected.count({x, y}) ? kRed : kWhite;
-            QVERIFY2(PixelAt(image, x, y) == want,
-                     qPrintable(QString("pixel %1,%2").arg(x).arg(y)));
+            QVERIFY2(PixelAt(image, x, y) == want, qPrintable(u"pixel %1,%2"_s.arg(x).arg(y)));
         }
     }
 
@@ -166,14 +189,81 @@ void ChartTest::surfaceRectangle() {
             if (x >= 1 && x <= 4 && y >= 1 && y <= 3) {
                 want = (x == 1 || x == 4 || y == 1 || y == 3) ? kBlue : kRed;
             }
-            QVERIFY2(PixelAt(image, x, y) == want,
-                     qPrintable(QString("pixel %1,%2").arg(x).arg(y)));
+            QVERIFY2(PixelAt(image, x, y) == want, qPrintable(u"pixel %1,%2"_s.arg(x).arg(y)));
         }
     }
     // Reaching past the image is not an error; only the inside is painted.
     surface.Rectangle(-3, -3, 10, 10);
     QCOMPARE(PixelAt(image, 0, 0), kRed);
     QCOMPARE(PixelAt(image, 5, 4), kRed);
+}
+
+void ChartTest::surfaceRectanglePixels_data() {
+    QTest::addColumn<QRect>("corners"); // x1, y1 as its top left, x2, y2 as its bottom right
+    QTest::addColumn<bool>("oneColour");
+    QTest::addColumn<QStringList>("picture"); // P pen, B brush, . untouched
+
+    const auto corners = [](int x1, int y1, int x2, int y2) {
+        return QRect(QPoint(x1, y1), QPoint(x2, y2));
+    };
+    QTest::newRow("inside") << corners(1, 1, 5, 4) << false
+                            << QStringList{u"......"_s, u".PPPP."_s, u".PBBP."_s, u".PPPP."_s,
+                                           u"......"_s};
+    QTest::newRow("corners reversed")
+        << corners(5, 4, 1, 1) << false
+        << QStringList{u"......"_s, u".PPPP."_s, u".PBBP."_s, u".PPPP."_s, u"......"_s};
+    QTest::newRow("exactly the image")
+        << corners(0, 0, 6, 5) << false
+        << QStringList{u"PPPPPP"_s, u"PBBBBP"_s, u"PBBBBP"_s, u"PBBBBP"_s, u"PPPPPP"_s};
+    QTest::newRow("clipped left and top")
+        << corners(-2, -2, 3, 3) << false
+        << QStringList{u"BBP..."_s, u"BBP..."_s, u"PPP..."_s, u"......"_s, u"......"_s};
+    QTest::newRow("clipped right and bottom")
+        << corners(3, 2, 9, 9) << false
+        << QStringList{u"......"_s, u"......"_s, u"...PPP"_s, u"...PBB"_s, u"...PBB"_s};
+    QTest::newRow("beyond every edge")
+        << corners(-1, -1, 7, 6) << false
+        << QStringList{u"BBBBBB"_s, u"BBBBBB"_s, u"BBBBBB"_s, u"BBBBBB"_s, u"BBBBBB"_s};
+    QTest::newRow("whole image in one colour")
+        << corners(0, 0, 6, 5) << true
+        << QStringList{u"PPPPPP"_s, u"PPPPPP"_s, u"PPPPPP"_s, u"PPPPPP"_s, u"PPPPPP"_s};
+    QTest::newRow("one row") << corners(1, 2, 5, 3) << false
+                             << QStringList{u"......"_s, u"......"_s, u".PPPP."_s, u"......"_s,
+                                            u"......"_s};
+    QTest::newRow("one column") << corners(2, 0, 3, 5) << false
+                                << QStringList{u"..P..."_s, u"..P..."_s, u"..P..."_s, u"..P..."_s,
+                                               u"..P..."_s};
+    QTest::newRow("two columns") << corners(2, 1, 4, 4) << false
+                                 << QStringList{u"......"_s, u"..PP.."_s, u"..PP.."_s, u"..PP.."_s,
+                                                u"......"_s};
+    QTest::newRow("no width") << corners(2, 1, 2, 4) << false
+                              << QStringList{u"......"_s, u"......"_s, u"......"_s, u"......"_s,
+                                             u"......"_s};
+    QTest::newRow("wholly right of the image")
+        << corners(7, 0, 9, 3) << false
+        << QStringList{u"......"_s, u"......"_s, u"......"_s, u"......"_s, u"......"_s};
+}
+
+// Every pixel of a small image after one rectangle: the ring in the pen's colour, the inside
+// in the brush's, nothing outside the rectangle or the image.
+void ChartTest::surfaceRectanglePixels() {
+    QFETCH(QRect, corners);
+    QFETCH(bool, oneColour);
+    QFETCH(QStringList, picture);
+
+    QImage image(6, 5, QImage::Format_RGB32);
+    image.fill(kBlack);
+    qz::DrawingSurface surface(image);
+    surface.SetPenColor(kBlue);
+    surface.SetBrushColor(oneColour ? kBlue : kRed);
+    surface.Rectangle(corners.left(), corners.top(), corners.right(), corners.bottom());
+    for (int y = 0; y < 5; ++y) {
+        for (int x = 0; x < 6; ++x) {
+            const QChar want = picture[y][x];
+            const QRgb colour = want == u'P' ? kBlue : want == u'B' ? kRed : kBlack;
+            QVERIFY2(PixelAt(image, x, y) == colour, qPrintable(u"pixel %1,%2"_s.arg(x).arg(y)));
+        }
+    }
 }
 
 void ChartTest::curveOfStep10() {
@@ -183,7 +273,7 @@ void ChartTest::curveOfStep10() {
 
     const QImage& chart = w.Chart();
     QCOMPARE(chart.size(), QSize(306, 206));
-    QCOMPARE(w.lbldiamax->text(), QString("20"));
+    QCOMPARE(w.lbldiamax->text(), u"20"_s);
 
     // (92, 52): the stored 0.75 gives 51.5, a tie; (138, 124): 0.4 gives 123.6.
     const QList<QPoint> points{
@@ -193,7 +283,7 @@ void ChartTest::curveOfStep10() {
     for (const QPoint& p : points) {
         if (chart.rect().contains(p)) {
             QVERIFY2(PixelAt(chart, p.x(), p.y()) == kRed,
-                     qPrintable(QString("point %1,%2").arg(p.x()).arg(p.y())));
+                     qPrintable(u"point %1,%2"_s.arg(p.x()).arg(p.y())));
         }
     }
     // Off-by-one rows at the rounded points would paint these instead.
@@ -206,7 +296,7 @@ void ChartTest::curveOfStep10() {
         for (int y = 0; y < chart.height() && !red; ++y) {
             red = PixelAt(chart, x, y) == kRed;
         }
-        QVERIFY2(red, qPrintable(QString("column %1").arg(x)));
+        QVERIFY2(red, qPrintable(u"column %1"_s.arg(x)));
     }
 }
 
@@ -239,8 +329,7 @@ void ChartTest::ticks() {
     }
     for (int x = 0; x < chart.width(); ++x) {
         const bool tick = columns.contains(x);
-        QVERIFY2((PixelAt(chart, x, 205) == kBlue) == tick,
-                 qPrintable(QString("column %1").arg(x)));
+        QVERIFY2((PixelAt(chart, x, 205) == kBlue) == tick, qPrintable(u"column %1"_s.arg(x)));
         QCOMPARE(PixelAt(chart, x, 204) == kBlue, tick);
         QCOMPARE(PixelAt(chart, x, 203) == kBlue, x < 2 && rows.contains(203));
     }
@@ -258,8 +347,7 @@ void ChartTest::emptyPoolShowsOnlyWhiteAndBlue() {
     for (int y = 0; y < chart.height(); ++y) {
         for (int x = 0; x < chart.width(); ++x) {
             const QRgb pixel = PixelAt(chart, x, y);
-            QVERIFY2(pixel == kWhite || pixel == kBlue,
-                     qPrintable(QString("pixel %1,%2").arg(x).arg(y)));
+            QVERIFY2(pixel == kWhite || pixel == kBlue, qPrintable(u"pixel %1,%2"_s.arg(x).arg(y)));
             blue += pixel == kBlue;
         }
     }
@@ -270,49 +358,9 @@ void ChartTest::maximumLabelKeepsRightEdge() {
     ChartWindow w;
     const int right = w.lbldiamax->geometry().right();
     qz::DrawDistribution(*w.view, std::vector<double>(101, 0.5), 100);
-    QCOMPARE(w.lbldiamax->text(), QString("100"));
+    QCOMPARE(w.lbldiamax->text(), u"100"_s);
     QCOMPARE(w.lbldiamax->geometry().right(), right);
     QVERIFY(w.lbldiamax->width() >= w.lbldiamax->sizeHint().width());
-}
-
-void ChartTest::readoutIndex_data() {
-    QTest::addColumn<int>("n");
-    QTest::addColumn<int>("x");
-    QTest::addColumn<int>("k");
-
-    QTest::newRow("n=1 x=304") << 1 << 304 << 0;
-    QTest::newRow("n=1 x=305") << 1 << 305 << 1;
-    QTest::newRow("n=2 x=151") << 2 << 151 << 0; // step 152.5 -> 152
-    QTest::newRow("n=2 x=152") << 2 << 152 << 1;
-    QTest::newRow("n=2 x=303") << 2 << 303 << 1;
-    QTest::newRow("n=2 x=304") << 2 << 304 << 2;
-    QTest::newRow("n=3 x=101") << 3 << 101 << 0;
-    QTest::newRow("n=3 x=102") << 3 << 102 << 1;
-    QTest::newRow("n=3 x=305") << 3 << 305 << 2;
-    QTest::newRow("n=10 x=29") << 10 << 29 << 0; // step 30.5 -> 30
-    QTest::newRow("n=10 x=30") << 10 << 30 << 1;
-    QTest::newRow("n=10 x=299") << 10 << 299 << 9;
-    QTest::newRow("n=10 x=300") << 10 << 300 << 10;
-    QTest::newRow("n=20 x=14") << 20 << 14 << 0;
-    QTest::newRow("n=20 x=15") << 20 << 15 << 1;
-    QTest::newRow("n=20 x=300") << 20 << 300 << 20;
-    QTest::newRow("n=70 x=279") << 70 << 279 << 69;
-    QTest::newRow("n=70 x=280") << 70 << 280 << 70;
-    QTest::newRow("n=70 x=305 limited") << 70 << 305 << 70;
-    QTest::newRow("n=100 x=299") << 100 << 299 << 99;
-    QTest::newRow("n=100 x=300") << 100 << 300 << 100;
-    QTest::newRow("n=100 x=305 limited") << 100 << 305 << 100;
-    QTest::newRow("n=3 dragged right") << 3 << 1000 << 3;
-    QTest::newRow("n=10 x=-29 truncates to 0") << 10 << -29 << 0;
-    QTest::newRow("n=10 x=-30 stays at 0") << 10 << -30 << 0;
-    QTest::newRow("n=10 far left") << 10 << -100000 << 0;
-}
-
-void ChartTest::readoutIndex() {
-    QFETCH(int, n);
-    QFETCH(int, x);
-    QFETCH(int, k);
-    QCOMPARE(qz::ReadoutIndex(306, n, x), k);
 }
 
 void ChartTest::readoutText_data() {
@@ -320,10 +368,10 @@ void ChartTest::readoutText_data() {
     QTest::addColumn<QString>("text");
 
     const std::vector<double> table = Table(kStep10, 20);
-    QTest::newRow("column 152: entry 10") << 152 << QString("P(X>10)=0,4");
-    QTest::newRow("column 1: entry 0") << 1 << QString("P(X>0)=1");
-    QTest::newRow("left of the chart") << -1 << QString("P(X>0)=1");
-    QTest::newRow("far left of the chart") << -500 << QString("P(X>0)=1");
+    QTest::newRow("column 152: entry 10") << 152 << u"P(X>10)=0,4"_s;
+    QTest::newRow("column 1: entry 0") << 1 << u"P(X>0)=1"_s;
+    QTest::newRow("left of the chart") << -1 << u"P(X>0)=1"_s;
+    QTest::newRow("far left of the chart") << -500 << u"P(X>0)=1"_s;
     QTest::newRow("right of the chart")
         << 2000 << QString::fromStdString("P(X>20)=" + qz::ProbabilityText(table[20], ','));
 }
@@ -336,7 +384,7 @@ void ChartTest::readoutText() {
     qz::CalculatorState state;
     state.distribution = Table(kStep10, 20);
     qz::DrawDistribution(*w.view, state.distribution, 20);
-    qz::ChartPointerMoved(state, *w.view, x, 40, ',');
+    qz::ChartPointerMoved(state, *w.view, *w.window, x, 40, ',');
     QCOMPARE(w.lblP->text(), text);
     QCOMPARE(state.lastMarkX, x);
     QCOMPARE(state.lastMarkY, 40);
@@ -345,8 +393,8 @@ void ChartTest::readoutText() {
 void ChartTest::readoutLeavesLabelBeforeFirstDistribution() {
     ChartWindow w;
     qz::CalculatorState state;
-    qz::ChartPointerMoved(state, *w.view, 100, 50, ',');
-    QCOMPARE(w.lblP->text(), QString("P(X>10)="));
+    qz::ChartPointerMoved(state, *w.view, *w.window, 100, 50, ',');
+    QCOMPARE(w.lblP->text(), u"P(X>10)="_s);
     QVERIFY(w.imgP->Picture() == nullptr);
     QVERIFY(w.imgcx->Picture() != nullptr);
     QCOMPARE(PixelAt(*w.imgcx->Picture(), 100, 5), kBlack);
@@ -367,29 +415,27 @@ void ChartTest::marksDrawnAndErased() {
         for (int y = 0; y < cy.height(); ++y) {
             for (int x = 0; x < cy.width(); ++x) {
                 const QRgb want = rows.count(y) && x <= 3 ? kBlack : kWhite;
-                QVERIFY2(PixelAt(cy, x, y) == want,
-                         qPrintable(QString("imgcy %1,%2").arg(x).arg(y)));
+                QVERIFY2(PixelAt(cy, x, y) == want, qPrintable(u"imgcy %1,%2"_s.arg(x).arg(y)));
             }
         }
         for (int y = 0; y < cx.height(); ++y) {
             for (int x = 0; x < cx.width(); ++x) {
                 const QRgb want = columns.count(x) && y >= 2 ? kBlack : kWhite;
-                QVERIFY2(PixelAt(cx, x, y) == want,
-                         qPrintable(QString("imgcx %1,%2").arg(x).arg(y)));
+                QVERIFY2(PixelAt(cx, x, y) == want, qPrintable(u"imgcx %1,%2"_s.arg(x).arg(y)));
             }
         }
     };
 
-    qz::ChartPointerMoved(state, *w.view, 100, 50, ',');
+    qz::ChartPointerMoved(state, *w.view, *w.window, 100, 50, ',');
     expectMarks({50}, {100});
-    qz::ChartPointerMoved(state, *w.view, 120, 60, ',');
+    qz::ChartPointerMoved(state, *w.view, *w.window, 120, 60, ',');
     expectMarks({60}, {120});
-    qz::ChartPointerMoved(state, *w.view, 120, 60, ',');
+    qz::ChartPointerMoved(state, *w.view, *w.window, 120, 60, ',');
     expectMarks({60}, {120});
     // Dragged outside: the marks are off the strips, the old ones gone.
-    qz::ChartPointerMoved(state, *w.view, -20, 400, ',');
+    qz::ChartPointerMoved(state, *w.view, *w.window, -20, 400, ',');
     expectMarks({}, {});
-    qz::ChartPointerMoved(state, *w.view, 305, 205, ',');
+    qz::ChartPointerMoved(state, *w.view, *w.window, 305, 205, ',');
     expectMarks({205}, {305});
 }
 
@@ -402,7 +448,7 @@ void ChartTest::stripsAreTransparentAndAboveTheChart() {
     qz::CalculatorState state;
     state.distribution = Table(kStep10, 20);
     qz::DrawDistribution(*w.view, state.distribution, 20);
-    qz::ChartPointerMoved(state, *w.view, 100, 50, ',');
+    qz::ChartPointerMoved(state, *w.view, *w.window, 100, 50, ',');
     const QImage shot = w.parent.grab().toImage();
 
     QCOMPARE(PixelAt(shot, 10, 15), kRed);        // chart (0, 0) under imgcy's white column

@@ -9,12 +9,14 @@
 #include <QLabel>
 #include <QPointer>
 #include <QTest>
+#include <QWindow>
 
 #include <functional>
 #include <vector>
 
 using qz::frmInfo;
 using qz::frmQZ;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -75,17 +77,20 @@ private slots:
         QCOMPARE(exitCode, 0);
         QVERIFY(mainVisible);
         QVERIFY(!infoVisible);
-        QCOMPARE(texts, (QStringList{"3", "1", "0", "0", "0", "0", "0", "10", "20", "P(X>10)="}));
+        QCOMPARE(texts, (QStringList{u"3"_s, u"1"_s, u"0"_s, u"0"_s, u"0"_s, u"0"_s, u"0"_s,
+                                     u"10"_s, u"20"_s, u"P(X>10)="_s}));
         QVERIFY(frmQZ == nullptr);
         QVERIFY(frmInfo == nullptr);
         QVERIFY(QApplication::topLevelWidgets().isEmpty());
     }
 
+    // A tool window of the main window (transient for it, so no taskbar entry of its own).
     // Shown twice it is one window; closed it only hides and comes back; the end of the
     // program takes it along although it is visible.
     void infoWindowLifetime() {
         QPointer<qz::TfrmInfo> info;
         bool shownOnce = false;
+        bool ownedTool = false;
         bool stillOne = false;
         bool hiddenAfterClose = false;
         bool mainStillRunning = false;
@@ -95,6 +100,9 @@ private slots:
                 info = frmInfo;
                 frmQZ->Info1->trigger();
                 shownOnce = frmInfo->isVisible();
+                ownedTool = frmInfo->windowType() == Qt::Tool && frmInfo->parent() == frmQZ &&
+                            frmInfo->windowHandle() != nullptr &&
+                            frmInfo->windowHandle()->transientParent() == frmQZ->windowHandle();
             },
             [&] {
                 frmQZ->Info1->trigger();
@@ -107,13 +115,14 @@ private slots:
             },
             [&] {
                 frmQZ->Info1->trigger();
-                shownAgain = info->isVisible() && info->Label4->text() == "v.1.0";
+                shownAgain = info->isVisible() && info->Label4->text() == u"v.1.0"_s;
             },
             [] { frmQZ->close(); },
         });
         QCOMPARE(ran, 6);
         QCOMPARE(exitCode, 0);
         QVERIFY(shownOnce);
+        QVERIFY(ownedTool);
         QVERIFY(stillOne);
         QVERIFY(hiddenAfterClose);
         QVERIFY(mainStillRunning);
@@ -142,7 +151,7 @@ private slots:
         QFETCH(int, pixels);
         QFETCH(bool, bold);
         qz::TfrmInfo info;
-        QCOMPARE(info.windowTitle(), QString("Info über ..."));
+        QCOMPARE(info.windowTitle(), u"Info über ..."_s);
         QVERIFY(info.windowFlags().testFlag(Qt::Tool));
         QVERIFY(!info.testAttribute(Qt::WA_QuitOnClose));
         QCOMPARE(info.size(), QSize(261, 81));

@@ -8,15 +8,20 @@
 #include "ui/application.h"
 #include "ui/uInfo.h"
 
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QWindow>
 
 #include <clocale>
 #include <memory>
@@ -26,6 +31,7 @@
 
 using qz::TfrmQZ;
 using qz::UpDown;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -52,7 +58,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::EnabledChange) {
             auto* widget = static_cast<QWidget*>(watched);
-            changes << widget->objectName() + (widget->isEnabled() ? " on" : " off");
+            changes << widget->objectName() + (widget->isEnabled() ? u" on"_s : u" off"_s);
         }
         return false;
     }
@@ -123,7 +129,7 @@ class MainWindowTest : public QObject {
     QStringList DiceLabelTexts() {
         QStringList texts;
         for (const char* name : {"lblw4", "lblw6", "lblw8", "lblw10", "lblw12", "lblw20"}) {
-            texts << Label(name)->text();
+            texts << Label(QString::fromLatin1(name))->text();
         }
         return texts;
     }
@@ -194,13 +200,22 @@ private slots:
         fresh.show();
         QVERIFY(QTest::qWaitForWindowExposed(&fresh));
         QTRY_VERIFY(first.painted);
-        QCOMPARE(first.text, QString("1"));
+        QCOMPARE(first.text, u"1"_s);
     }
 
+    // A normal top-level window (listed in taskbars, transient for nothing) with a title, a
+    // close box and a fixed size, and no maximize or minimize box.
     void windowFrame() {
-        QCOMPARE(window->windowTitle(), QString("Wahrscheinlichkeitsrechner Würfelsystem QZ"));
-        QVERIFY(window->windowFlags().testFlag(Qt::Tool));
-        QVERIFY(!window->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+        QCOMPARE(window->windowTitle(), u"Wahrscheinlichkeitsrechner Würfelsystem QZ"_s);
+        QCOMPARE(window->windowType(), Qt::Window);
+        const Qt::WindowFlags flags = window->windowFlags();
+        QVERIFY(flags.testFlag(Qt::CustomizeWindowHint));
+        QVERIFY(flags.testFlag(Qt::WindowTitleHint));
+        QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
+        QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
+        QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
+        QVERIFY(window->windowHandle() != nullptr);
+        QCOMPARE(window->windowHandle()->transientParent(), nullptr);
         QVERIFY(window->testAttribute(Qt::WA_QuitOnClose));
         QCOMPARE(window->minimumSize(), window->maximumSize());
         QCOMPARE(window->frameGeometry().topLeft(), QPoint(601, 149));
@@ -314,18 +329,23 @@ private slots:
         QTest::addColumn<QString>("parent");
         QTest::addColumn<QStringList>("children");
         QTest::newRow("client") << "client"
-                                << QStringList{"GroupBox1", "GroupBox2", "GroupBox3", "GroupBox4",
-                                               "GroupBox5", "btncalc",   "GroupBox6", "btndraw"};
+                                << QStringList{u"GroupBox1"_s, u"GroupBox2"_s, u"GroupBox3"_s,
+                                               u"GroupBox4"_s, u"GroupBox5"_s, u"btncalc"_s,
+                                               u"GroupBox6"_s, u"btndraw"_s};
         QTest::newRow("GroupBox1")
             << "GroupBox1"
-            << QStringList{"lblw4",  "Label2", "Label3", "lblw6",  "Label5",  "lblw8",
-                           "Label7", "lblw10", "Label9", "lblw12", "Label11", "lblw20",
-                           "udw4",   "udw6",   "udw8",   "udw10",  "udw12",   "udw20"};
-        QTest::newRow("GroupBox4") << "GroupBox4" << QStringList{"lblTS", "Label6", "udTS"};
-        QTest::newRow("GroupBox2") << "GroupBox2" << QStringList{"lblS", "Label4", "udS"};
-        QTest::newRow("GroupBox6") << "GroupBox6" << QStringList{"lblmax", "Label10", "udmax"};
-        QTest::newRow("GroupBox5") << "GroupBox5" << QStringList{"imgP",      "Label1", "Label8",
-                                                                 "lbldiamax", "imgcy",  "imgcx"};
+            << QStringList{u"lblw4"_s,   u"Label2"_s, u"Label3"_s, u"lblw6"_s,  u"Label5"_s,
+                           u"lblw8"_s,   u"Label7"_s, u"lblw10"_s, u"Label9"_s, u"lblw12"_s,
+                           u"Label11"_s, u"lblw20"_s, u"udw4"_s,   u"udw6"_s,   u"udw8"_s,
+                           u"udw10"_s,   u"udw12"_s,  u"udw20"_s};
+        QTest::newRow("GroupBox4")
+            << "GroupBox4" << QStringList{u"lblTS"_s, u"Label6"_s, u"udTS"_s};
+        QTest::newRow("GroupBox2") << "GroupBox2" << QStringList{u"lblS"_s, u"Label4"_s, u"udS"_s};
+        QTest::newRow("GroupBox6")
+            << "GroupBox6" << QStringList{u"lblmax"_s, u"Label10"_s, u"udmax"_s};
+        QTest::newRow("GroupBox5")
+            << "GroupBox5" << QStringList{u"imgP"_s,      u"Label1"_s, u"Label8"_s,
+                                          u"lbldiamax"_s, u"imgcy"_s,  u"imgcx"_s};
     }
     void creationOrder() {
         QFETCH(QString, parent);
@@ -340,19 +360,19 @@ private slots:
     }
 
     void groupCaptions() {
-        const std::pair<const char*, QString> captions[] = {
-            {"GroupBox1", "Würfel"},
-            {"GroupBox2", "Würfelergebnis"},
-            {"GroupBox3", "Wahrscheinlichkeit"},
-            {"GroupBox4", "Trefferstufe"},
-            {"GroupBox5", "Wahrscheinlichkeitsverteilung"},
-            {"GroupBox6", "Verteilung berechnen"},
+        const std::pair<QString, QString> captions[] = {
+            {u"GroupBox1"_s, u"Würfel"_s},
+            {u"GroupBox2"_s, u"Würfelergebnis"_s},
+            {u"GroupBox3"_s, u"Wahrscheinlichkeit"_s},
+            {u"GroupBox4"_s, u"Trefferstufe"_s},
+            {u"GroupBox5"_s, u"Wahrscheinlichkeitsverteilung"_s},
+            {u"GroupBox6"_s, u"Verteilung berechnen"_s},
         };
         for (const auto& [name, caption] : captions) {
             QCOMPARE(Control<QGroupBox>(name)->title(), caption);
         }
-        QCOMPARE(window->btncalc->text(), QString("Einzelwert"));
-        QCOMPARE(window->btndraw->text(), QString("Verteilung"));
+        QCOMPARE(window->btncalc->text(), u"Einzelwert"_s);
+        QCOMPARE(window->btndraw->text(), u"Verteilung"_s);
     }
 
     void onlyButtonsTakeFocus() {
@@ -448,7 +468,7 @@ private slots:
         QTest::mouseRelease(arrows, Qt::LeftButton, {}, QPoint(5, 3));
         QCOMPARE(arrows->Position(), 9);
         QCOMPARE(clicks.count(), 3);
-        QCOMPARE(window->lblw8->text(), QString("9"));
+        QCOMPARE(window->lblw8->text(), u"9"_s);
 
         QTest::mousePress(arrows, Qt::LeftButton, {}, QPoint(5, 12));
         QTest::mouseRelease(arrows, Qt::LeftButton, {}, QPoint(5, 12));
@@ -459,8 +479,8 @@ private slots:
 
     void stepClickFillsDice() {
         ClickArrow(window->udTS, true);
-        QCOMPARE(window->lblTS->text(), QString("4"));
-        QCOMPARE(DiceLabelTexts(), (QStringList{"0", "1", "0", "0", "0", "0"}));
+        QCOMPARE(window->lblTS->text(), u"4"_s);
+        QCOMPARE(DiceLabelTexts(), (QStringList{u"0"_s, u"1"_s, u"0"_s, u"0"_s, u"0"_s, u"0"_s}));
     }
 
     void handSetCountsGiveWayToTheNextStep() {
@@ -468,12 +488,12 @@ private slots:
             ClickArrow(window->udw4, true);
         }
         ClickArrow(window->udw20, true);
-        QCOMPARE(DiceLabelTexts(), (QStringList{"5", "0", "0", "0", "0", "1"}));
-        QCOMPARE(window->lblTS->text(), QString("3"));
+        QCOMPARE(DiceLabelTexts(), (QStringList{u"5"_s, u"0"_s, u"0"_s, u"0"_s, u"0"_s, u"1"_s}));
+        QCOMPARE(window->lblTS->text(), u"3"_s);
 
         ClickArrow(window->udTS, true);
 
-        QCOMPARE(DiceLabelTexts(), (QStringList{"0", "1", "0", "0", "0", "0"}));
+        QCOMPARE(DiceLabelTexts(), (QStringList{u"0"_s, u"1"_s, u"0"_s, u"0"_s, u"0"_s, u"0"_s}));
         QCOMPARE(window->udw4->Position(), 0);
         QCOMPARE(window->udw20->Position(), 0);
     }
@@ -481,9 +501,10 @@ private slots:
     void applyStep_data() {
         QTest::addColumn<int>("step");
         QTest::addColumn<QStringList>("dice");
-        QTest::newRow("14") << 14 << QStringList{"1", "0", "0", "0", "0", "1"};
-        QTest::newRow("50") << 50 << QStringList{"0", "0", "2", "3", "0", "2"};
-        QTest::newRow("outside the table") << 2 << QStringList{"0", "0", "0", "0", "0", "0"};
+        QTest::newRow("14") << 14 << QStringList{u"1"_s, u"0"_s, u"0"_s, u"0"_s, u"0"_s, u"1"_s};
+        QTest::newRow("50") << 50 << QStringList{u"0"_s, u"0"_s, u"2"_s, u"3"_s, u"0"_s, u"2"_s};
+        QTest::newRow("outside the table")
+            << 2 << QStringList{u"0"_s, u"0"_s, u"0"_s, u"0"_s, u"0"_s, u"0"_s};
     }
     void applyStep() {
         QFETCH(int, step);
@@ -493,7 +514,7 @@ private slots:
         for (int i = 0; i < 6; ++i) {
             QCOMPARE(QString::number(window->DiceCountPosition(i)), dice[i]);
         }
-        QCOMPARE(window->lblTS->text(), QString("3"));
+        QCOMPARE(window->lblTS->text(), u"3"_s);
     }
 
     void singleValue_data() {
@@ -507,7 +528,7 @@ private slots:
         QFETCH(QString, text);
         window->SetDecimalSeparator(separator);
         StepTo(10);
-        QCOMPARE(DiceLabelTexts(), (QStringList{"0", "1", "0", "1", "0", "0"}));
+        QCOMPARE(DiceLabelTexts(), (QStringList{u"0"_s, u"1"_s, u"0"_s, u"1"_s, u"0"_s, u"0"_s}));
 
         QTest::mouseClick(window->btncalc, Qt::LeftButton);
 
@@ -532,8 +553,8 @@ private slots:
         window->btncalc->installEventFilter(&recorder);
         window->btndraw->installEventFilter(&recorder);
         QTest::mouseClick(Control<QPushButton>(button), Qt::LeftButton);
-        QCOMPARE(recorder.changes,
-                 (QStringList{"btndraw off", "btncalc off", "btndraw on", "btncalc on"}));
+        QCOMPARE(recorder.changes, (QStringList{u"btndraw off"_s, u"btncalc off"_s, u"btndraw on"_s,
+                                                u"btncalc on"_s}));
     }
 
     void distributionKeepsMaximumLabelAtRightEdge_data() {
@@ -550,7 +571,7 @@ private slots:
         QCOMPARE(window->lbldiamax->text(), QString::number(maximum));
         QCOMPARE(window->lbldiamax->geometry().right() + 1, 317);
         QCOMPARE(window->lbldiamax->size(), window->lbldiamax->sizeHint());
-        QCOMPARE(window->lblP->text(), QString("P(X>10)="));
+        QCOMPARE(window->lblP->text(), u"P(X>10)="_s);
     }
 
     // The pointer over the chart reaches the readout through the window's handler.
@@ -558,7 +579,7 @@ private slots:
         window->udmax->SetPosition(10);
         QTest::mouseClick(window->btndraw, Qt::LeftButton);
         QTest::mouseMove(window->imgP, QPoint(65, 100));
-        QTRY_COMPARE(window->lblP->text(), QString("P(X>2)=0,5"));
+        QTRY_COMPARE(window->lblP->text(), u"P(X>2)=0,5"_s);
         QCOMPARE(window->State().lastMarkX, 65);
         QCOMPARE(window->State().lastMarkY, 100);
         QCOMPARE(window->lblP->size(), window->lblP->sizeHint());
@@ -573,15 +594,15 @@ private slots:
         window->show();
         QCOMPARE(window->State().lastMarkX, 0);
         QCOMPARE(window->State().lastMarkY, 0);
-        QCOMPARE(DiceLabelTexts(), (QStringList{"0", "2", "0", "0", "0", "0"}));
-        QCOMPARE(window->lblTS->text(), QString("3"));
+        QCOMPARE(DiceLabelTexts(), (QStringList{u"0"_s, u"2"_s, u"0"_s, u"0"_s, u"0"_s, u"0"_s}));
+        QCOMPARE(window->lblTS->text(), u"3"_s);
     }
 
     void menu() {
-        QCOMPARE(window->Datei1->title(), QString("&Datei"));
-        QCOMPARE(window->Hilfe1->title(), QString("&Hilfe"));
-        QCOMPARE(window->Diagrammexportieren1->text(), QString("Verteilung &Exportieren (*.xls)"));
-        QCOMPARE(window->Info1->text(), QString("Info ..."));
+        QCOMPARE(window->Datei1->title(), u"&Datei"_s);
+        QCOMPARE(window->Hilfe1->title(), u"&Hilfe"_s);
+        QCOMPARE(window->Diagrammexportieren1->text(), u"Verteilung &Exportieren (*.xls)"_s);
+        QCOMPARE(window->Info1->text(), u"Info ..."_s);
         for (QAction* action : {window->Diagrammexportieren1, window->Info1}) {
             QVERIFY(action->isEnabled());
             QVERIFY(action->shortcut().isEmpty());
@@ -613,7 +634,7 @@ private slots:
 
     void exportBeforeAnyComputation() {
         QTemporaryDir dir;
-        const QString path = dir.filePath("leer.xls");
+        const QString path = dir.filePath(u"leer.xls"_s);
         window->SetSaveDialogRunner([&](QFileDialog&) { return std::optional(path); });
         window->Diagrammexportieren1->trigger();
         QCOMPARE(ReadAll(path), QByteArray("W4\tW6\tW8\tW10\tW12\tW20\r\n"
@@ -624,7 +645,7 @@ private slots:
 
     void exportAfterDistribution() {
         QTemporaryDir dir;
-        const QString path = dir.filePath("w4.xls");
+        const QString path = dir.filePath(u"w4.xls"_s);
         window->udmax->SetPosition(5);
         QTest::mouseClick(window->btndraw, Qt::LeftButton);
         window->SetSaveDialogRunner([&](QFileDialog&) { return std::optional(path); });
@@ -640,8 +661,8 @@ private slots:
     // belong to the table, exactly the bytes the writer makes of them.
     void exportPairsTheTableWithItsOwnPool() {
         QTemporaryDir dir;
-        const QString path = dir.filePath("gemischt.xls");
-        const QString reference = dir.filePath("writer.xls");
+        const QString path = dir.filePath(u"gemischt.xls"_s);
+        const QString reference = dir.filePath(u"writer.xls"_s);
         QTest::mouseClick(window->btndraw, Qt::LeftButton);
         StepTo(10);
         QTest::mouseClick(window->btncalc, Qt::LeftButton);
@@ -662,7 +683,7 @@ private slots:
 
     void cancelTouchesNothing() {
         QTemporaryDir dir;
-        const QString path = dir.filePath("alt.xls");
+        const QString path = dir.filePath(u"alt.xls"_s);
         WriteAll(path, "unverändert");
         window->SetSaveDialogRunner(
             [](QFileDialog&) -> std::optional<QString> { return std::nullopt; });
@@ -672,9 +693,37 @@ private slots:
         QVERIFY(boxes->shown.isEmpty());
     }
 
+    // The dialog with its file-system model is not part of the start: it comes with the first
+    // export and stays, with its settings, for the rest of the run.
+    void saveDialogBuiltOnFirstExport() {
+        QVERIFY(window->sdDiag == nullptr);
+        QVERIFY(window->findChildren<QFileDialog*>().isEmpty());
+        QVERIFY(window->findChildren<QFileSystemModel*>().isEmpty());
+
+        QList<QFileDialog*> run;
+        window->SetSaveDialogRunner([&](QFileDialog& dialog) -> std::optional<QString> {
+            run << &dialog;
+            return std::nullopt;
+        });
+        window->Diagrammexportieren1->trigger();
+        window->Diagrammexportieren1->trigger();
+
+        QCOMPARE(run.size(), 2);
+        QVERIFY(run[0] != nullptr);
+        QCOMPARE(run[0], window->sdDiag);
+        QCOMPARE(run[1], window->sdDiag);
+        QCOMPARE(window->findChildren<QFileDialog*>().size(), 1);
+        const QFileDialog& dialog = *window->sdDiag;
+        QCOMPARE(dialog.acceptMode(), QFileDialog::AcceptSave);
+        QCOMPARE(dialog.nameFilters(), QStringList{u"Excel-Datei (*.xls)"_s});
+        QCOMPARE(dialog.defaultSuffix(), u"xls"_s);
+        QVERIFY(dialog.testOption(QFileDialog::DontUseNativeDialog));
+        QVERIFY(dialog.testOption(QFileDialog::DontConfirmOverwrite));
+    }
+
     void lastConfirmedPathIsProposedAgain() {
         QTemporaryDir dir;
-        const QString first = dir.filePath("erste.xls");
+        const QString first = dir.filePath(u"erste.xls"_s);
         QStringList proposed;
         window->SetSaveDialogRunner([&](QFileDialog& dialog) -> std::optional<QString> {
             proposed << dialog.selectedFiles().value(0);
@@ -687,7 +736,7 @@ private slots:
         window->Diagrammexportieren1->trigger();
         window->Diagrammexportieren1->trigger();
         QCOMPARE(proposed.size(), 3);
-        QVERIFY(!proposed[0].endsWith("erste.xls"));
+        QVERIFY(!proposed[0].endsWith(u"erste.xls"_s));
         QCOMPARE(proposed[1], first);
         QCOMPARE(proposed[2], first);
     }
@@ -696,55 +745,109 @@ private slots:
     // replaced whole and no question is asked.
     void realDialogAddsSuffixAndReplacesWithoutQuestion() {
         QTemporaryDir dir;
-        const QString existing = dir.filePath("bestand.xls");
+        const QString existing = dir.filePath(u"bestand.xls"_s);
         WriteAll(existing, QByteArray(4000, 'x'));
         QStringList filters;
         QTimer::singleShot(0, [&] {
             QTRY_VERIFY(qobject_cast<QFileDialog*>(QApplication::activeModalWidget()));
             auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
             filters = dialog->nameFilters();
-            auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+            auto* name = dialog->findChild<QLineEdit*>(u"fileNameEdit"_s);
             QVERIFY(name != nullptr);
-            name->setText(dir.filePath("bestand"));
+            name->setText(dir.filePath(u"bestand"_s));
             QTest::keyClick(name, Qt::Key_Return);
         });
         window->Diagrammexportieren1->trigger();
-        QCOMPARE(filters, QStringList{"Excel-Datei (*.xls)"});
+        QCOMPARE(filters, QStringList{u"Excel-Datei (*.xls)"_s});
         QVERIFY(boxes->shown.isEmpty());
         QVERIFY(!window->sdDiag->isVisible());
         QCOMPARE(ReadAll(existing), QByteArray("W4\tW6\tW8\tW10\tW12\tW20\r\n"
                                                "0\t0\t0\t0\t0\t0\t\r\n"
                                                "k:\tP(X>k):\r\n"));
-        QVERIFY(!QFile::exists(dir.filePath("bestand")));
+        QVERIFY(!QFile::exists(dir.filePath(u"bestand"_s)));
+    }
+
+    // Typed like a user, the name of an existing file (without its suffix) opens the
+    // completer's list; Return saves over the file and closes the dialog. Nothing of the dialog may
+    // stay on screen: the next click in the window steps the up-down it lands on.
+    void realDialogReturnWithCompleterOpenLeavesNothingBehind() {
+        QTemporaryDir dir;
+        const QString existing = dir.filePath(u"bestand.xls"_s);
+        WriteAll(existing, QByteArray(100, 'x'));
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        bool completerShown = false;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            // Should a step fail, the dialog must not block the test.
+            const auto closeDialog = qScopeGuard([dialog] {
+                if (dialog != nullptr && dialog->isVisible()) {
+                    dialog->reject();
+                }
+            });
+            QVERIFY(dialog != nullptr);
+            dialog->setDirectory(dir.path());
+            auto* name = dialog->findChild<QLineEdit*>(u"fileNameEdit"_s);
+            QVERIFY(name != nullptr);
+            QTRY_VERIFY(name->hasFocus());
+            QCompleter* completer = name->completer();
+            QVERIFY(completer != nullptr);
+            // The folder is read in the background; type again until the list shows.
+            QTRY_VERIFY_WITH_TIMEOUT(
+                [&] {
+                    name->clear();
+                    QTest::keyClicks(name, u"bestand"_s);
+                    QTest::qWait(50);
+                    return completer->popup()->isVisible();
+                }(),
+                10000);
+            completerShown = true;
+            QTest::keyClick(dialog->windowHandle(), Qt::Key_Return);
+        });
+        window->Diagrammexportieren1->trigger();
+
+        QVERIFY(completerShown);
+        QVERIFY(boxes->shown.isEmpty());
+        QVERIFY(!window->sdDiag->isVisible());
+        QVERIFY(ReadAll(existing).startsWith("W4\t"));
+        QCOMPARE(QApplication::activePopupWidget(), nullptr);
+        for (QCompleter* completer : window->sdDiag->findChildren<QCompleter*>()) {
+            QVERIFY(!completer->popup()->isVisible());
+        }
+
+        const QPoint upper = window->udTS->mapTo(window.get(), QPoint(5, 3));
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, upper);
+        QTRY_COMPARE(window->udTS->Position(), 4);
+        QCOMPARE(window->lblTS->text(), u"4"_s);
     }
 
     void accessDeniedIsShownAndProgramGoesOn() {
         QTemporaryDir dir;
-        const QString locked = dir.filePath("gesperrt");
+        const QString locked = dir.filePath(u"gesperrt"_s);
         QVERIFY(QDir().mkdir(locked));
         QVERIFY(chmod(QFile::encodeName(locked).constData(), 0555) == 0);
-        const QString path = locked + "/aus.xls";
+        const QString path = locked + u"/aus.xls"_s;
         window->SetSaveDialogRunner([&](QFileDialog&) { return std::optional(path); });
         {
             UnprivilegedScope unprivileged;
             window->Diagrammexportieren1->trigger();
         }
         QCOMPARE(boxes->shown.size(), 1);
-        QCOMPARE(boxes->shown[0].text, QString("Dateizugriff verweigert."));
-        QCOMPARE(boxes->shown[0].title, QString("uqz_test"));
+        QCOMPARE(boxes->shown[0].text, u"Dateizugriff verweigert."_s);
+        QCOMPARE(boxes->shown[0].title, u"uqz_test"_s);
         QCOMPARE(boxes->shown[0].icon, QMessageBox::Critical);
         QCOMPARE(boxes->shown[0].buttons, 1);
         QVERIFY(!QFile::exists(path));
 
         StepTo(10);
         QTest::mouseClick(window->btncalc, Qt::LeftButton);
-        QCOMPARE(window->lblP->text(), QString("P(X>10)=0,4"));
+        QCOMPARE(window->lblP->text(), u"P(X>10)=0,4"_s);
         QVERIFY(window->btncalc->isEnabled());
     }
 
     void handlerExceptionIsShownAndProgramGoesOn() {
         QTemporaryDir dir;
-        const QString path = dir.filePath("danach.xls");
+        const QString path = dir.filePath(u"danach.xls"_s);
         bool fail = true;
         window->SetSaveDialogRunner([&](QFileDialog&) -> std::optional<QString> {
             if (fail) {
@@ -754,7 +857,7 @@ private slots:
         });
         window->Diagrammexportieren1->trigger();
         QCOMPARE(boxes->shown.size(), 1);
-        QCOMPARE(boxes->shown[0].text, QString("Kein Dialog."));
+        QCOMPARE(boxes->shown[0].text, u"Kein Dialog."_s);
 
         fail = false;
         window->Diagrammexportieren1->trigger();
@@ -768,7 +871,7 @@ private slots:
         int calls = 0;
         const auto secondError = [&calls] {
             if (calls++ == 0) {
-                qz::ShowExceptionMessage("zweiter Fehler");
+                qz::ShowExceptionMessage(u"zweiter Fehler"_s);
             }
         };
         MessageBoxWatcher nested; // answers a nested box, should one open
@@ -781,7 +884,7 @@ private slots:
         QCOMPARE(calls, 1);
         QCOMPARE(boxes->shown.size() + nested.shown.size(), 1);
         const auto& shown = boxes->shown.isEmpty() ? nested.shown : boxes->shown;
-        QCOMPARE(shown[0].text, QString("erster Fehler."));
+        QCOMPARE(shown[0].text, u"erster Fehler."_s);
 
         // The guard is released with the box.
         window->Diagrammexportieren1->trigger();
@@ -794,9 +897,9 @@ private slots:
         QEvent event(QEvent::User);
         QCoreApplication::sendEvent(&receiver, &event);
         QCOMPARE(boxes->shown.size(), 1);
-        QCOMPARE(boxes->shown[0].text, QString("Fehler im Ereignis."));
+        QCOMPARE(boxes->shown[0].text, u"Fehler im Ereignis."_s);
         ClickArrow(window->udTS, true);
-        QCOMPARE(window->lblTS->text(), QString("4"));
+        QCOMPARE(window->lblTS->text(), u"4"_s);
     }
 
     void localeChangeRereadsSeparator() {
@@ -820,9 +923,9 @@ private slots:
         qputenv("LC_ALL", saved);
 
         QCOMPARE(separator, ',');
-        QCOMPARE(window->lblP->text(), QString("P(X>10)=0.4"));
+        QCOMPARE(window->lblP->text(), u"P(X>10)=0.4"_s);
         QTest::mouseClick(window->btncalc, Qt::LeftButton);
-        QCOMPARE(window->lblP->text(), QString("P(X>10)=0,4"));
+        QCOMPARE(window->lblP->text(), u"P(X>10)=0,4"_s);
         // The C library's own conversions stay in the C locale.
         QCOMPARE(QByteArray(std::localeconv()->decimal_point), QByteArray("."));
     }

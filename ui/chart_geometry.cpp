@@ -1,0 +1,76 @@
+#include "ui/chart_geometry.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+namespace qz {
+
+namespace {
+
+// The one place where the chart's coordinates become whole pixels. nearbyint follows the
+// rounding mode, which the program never changes from nearest-even.
+std::int32_t Nearest(long double value) {
+    return static_cast<std::int32_t>(std::nearbyint(value));
+}
+
+// (W * b) / n: the column of tick b and of the curve's point b.
+std::int32_t Column(std::int32_t width, std::int32_t b, std::int32_t n) {
+    return Nearest(static_cast<long double>(width * b) / n);
+}
+
+} // namespace
+
+std::vector<std::int32_t> VerticalTickRows(std::int32_t height) {
+    std::vector<std::int32_t> rows;
+    rows.reserve(11);
+    for (std::int32_t i = 0; i <= 10; ++i) {
+        rows.push_back(Nearest(static_cast<long double>(height * i) / 10));
+    }
+    return rows;
+}
+
+std::vector<std::int32_t> HorizontalTickColumns(std::int32_t width, std::int32_t n) {
+    std::vector<std::int32_t> columns;
+    if (n < 1) {
+        return columns;
+    }
+    columns.reserve(static_cast<std::size_t>(n) + 1);
+    for (std::int32_t b = 0; b <= n; ++b) {
+        columns.push_back(Column(width, b, n));
+    }
+    return columns;
+}
+
+std::vector<ChartPoint> CurvePoints(std::int32_t width, std::int32_t height,
+                                    const std::vector<double>& distribution, std::int32_t n) {
+    std::vector<ChartPoint> points;
+    if (n < 1 || distribution.empty()) {
+        return points;
+    }
+    // The table has n + 1 entries after a distribution command; never read past it.
+    const auto last =
+        static_cast<std::int32_t>(std::min(static_cast<std::size_t>(n), distribution.size() - 1));
+    const long double h = height;
+    points.reserve(static_cast<std::size_t>(last) + 1);
+    for (std::int32_t k = 0; k <= last; ++k) {
+        const long double p = distribution[static_cast<std::size_t>(k)];
+        points.push_back({Column(width, k, n), Nearest(h * (1.0L - p))});
+    }
+    return points;
+}
+
+std::int32_t ReadoutIndex(std::int32_t width, std::int32_t lastIndex, std::int32_t x) {
+    if (lastIndex < 1) {
+        return 0;
+    }
+    // A chart narrower than its entries would give step 0; one column per entry then.
+    const std::int64_t step = std::max<std::int64_t>(
+        1,
+        static_cast<std::int64_t>(std::nearbyint(static_cast<long double>(width - 1) / lastIndex)));
+    const auto k = static_cast<std::int32_t>(static_cast<std::int64_t>(x) / step);
+    // Dragged at least one step left of the chart there is no entry: show the first.
+    return std::clamp(k, std::int32_t{0}, lastIndex);
+}
+
+} // namespace qz
