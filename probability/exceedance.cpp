@@ -45,7 +45,6 @@ PoolExceedance::PoolExceedance(const CumulativeCounts& counts) : counts_(counts)
             dieTypeOf_.push_back(i);
         }
     }
-    values_.resize(dieTypeOf_.size());
 }
 
 long double PoolExceedance::ExceedProbability(std::int32_t d, std::int32_t c) {
@@ -60,7 +59,7 @@ long double PoolExceedance::ExceedProbability(std::int32_t d, std::int32_t c) {
         return 1.0L; // the n - d + 1 remaining dice total at least n - d + 1
     }
     ExtendTo(c);
-    return values_[d - 1][c];
+    return values_[(d - 1) * stride_ + c];
 }
 
 void PoolExceedance::ExtendDieTables(int type, std::int32_t c) {
@@ -79,40 +78,80 @@ void PoolExceedance::ExtendDieTables(int type, std::int32_t c) {
 // recursion would: products summed with v ascending from +0, the single-die term last.
 // Totals v that are multiples of a have probability 0; their products (+0) would leave the
 // sum unchanged, so they are skipped, and all v = q·a + r share one exact probability.
+//
+// One die's thresholds are computed kLanes at a time, cc to cc + kLanes - 1: a single sum is
+// one chain of dependent additions, so independent sums side by side keep the adder busy.
+// Each lane still adds its own products in its own order, so the bits are unchanged. Three
+// lanes fit the x87 register stack beside the factor and the product; more spill. The fill
+// goes on to whole groups of lanes; the few values beyond c are kept like any other.
 void PoolExceedance::ExtendTo(std::int32_t c) {
     if (c <= filled_) {
         return;
     }
+    const std::int32_t first = filled_ + 1;
+    const std::int32_t top = first + (c - first) / kLanes * kLanes + (kLanes - 1);
     const std::int32_t n = DiceCount();
+    if (top >= stride_) {
+        // All dice in one block, widened by doubling. A growing row per die made many small
+        // blocks that the allocator gave back to the system and had to fault in anew for the
+        // next pool; one block of the same size is kept for reuse.
+        const std::int32_t stride = std::max(top + 1, 2 * stride_);
+        std::vector<long double> wider(static_cast<std::size_t>(n) * stride);
+        for (std::int32_t d = 0; d < n; ++d) {
+            std::copy_n(values_.begin() + d * stride_, first, wider.begin() + d * stride);
+        }
+        values_ = std::move(wider);
+        stride_ = stride;
+    }
     for (std::int32_t d = n; d >= 1; --d) {
         const int type = dieTypeOf_[d - 1];
         if (d == n || type != dieTypeOf_[d]) {
-            ExtendDieTables(type, c);
+            ExtendDieTables(type, top);
         }
         const std::int32_t a = kDieTypes[type].sides;
         const DieTables& tables = dieTables_[type];
-        auto& row = values_[d - 1];
-        for (std::int32_t cc = filled_ + 1; cc <= c; ++cc) {
-            if (n - d >= cc) {
-                row.push_back(1.0L);
+        long double* row = values_.data() + (d - 1) * stride_;
+        for (std::int32_t cc = first; cc <= top; cc += kLanes) {
+            if (n - d >= cc + kLanes - 1) {
+                std::fill_n(row + cc, kLanes, 1.0L); // every lane below the certain bound
                 continue;
             }
-            long double sum = 0.0L;
+            std::array<long double, kLanes> sum{}; // lane j: threshold cc + j
             if (d < n) {
-                const long double* next = values_[d].data();
-                for (std::int32_t base = 0; base < cc; base += a) {
-                    const long double exact = tables.exact[base / a];
+                const long double* next = row + stride_;
+                // The totals v = 1..cc, which every lane needs, in ascending order.
+                for (std::int32_t q = 0, base = 0; base < cc; ++q, base += a) {
+                    const long double exact = tables.exact[q];
                     const std::int32_t last = std::min(a - 1, cc - base);
                     const long double* rest = next + (cc - base);
                     for (std::int32_t r = 1; r <= last; ++r) {
-                        sum = exact * rest[-r] + sum;
+                        for (int j = 0; j < kLanes; ++j) {
+                            sum[j] = exact * rest[j - r] + sum[j];
+                        }
+                    }
+                }
+                // Then v = cc + 1 .. cc + j, which only lane j and those above it need.
+                for (int t = 1; t < kLanes; ++t) {
+                    const std::int32_t v = cc + t;
+                    if (v % a == 0) {
+                        continue;
+                    }
+                    const long double exact = tables.exact[v / a];
+                    for (int j = t; j < kLanes; ++j) {
+                        sum[j] = exact * next[cc + j - v] + sum[j];
                     }
                 }
             }
-            row.push_back(tables.exceed[cc] + sum);
+            for (int j = 0; j < kLanes; ++j) {
+                if (n - d >= cc + j) {
+                    row[cc + j] = 1.0L; // a lane still below the certain bound
+                } else {
+                    row[cc + j] = tables.exceed[cc + j] + sum[j];
+                }
+            }
         }
     }
-    filled_ = c;
+    filled_ = top;
 }
 
 void PoolExceedance::FillDistribution(std::span<double> table, std::int32_t n) {

@@ -43,13 +43,18 @@ private:
         std::vector<long double> exact;  // index q: P(total = q·a + r), the same for r = 1..a-1
     };
 
+    // Thresholds of one die computed side by side (see ExtendTo).
+    static constexpr int kLanes = 3;
+
     void ExtendTo(std::int32_t c);
     void ExtendDieTables(int type, std::int32_t c);
 
     CumulativeCounts counts_;
     std::vector<int> dieTypeOf_; // die type index of die d at d - 1
     std::array<DieTables, kDieTypeCount> dieTables_;
-    std::vector<std::vector<long double>> values_; // per die d: P(rest from d > c), c = 0..filled_
+    // P(rest from d > c) at (d - 1) * stride_ + c, for c = 0..filled_.
+    std::vector<long double> values_;
+    std::int32_t stride_ = 0;
     std::int32_t filled_ = -1;
 };
 

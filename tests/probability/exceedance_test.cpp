@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace qz {
@@ -172,6 +176,138 @@ INSTANTIATE_TEST_SUITE_P(Pools, ReuseTest,
                                          ReuseCase{"AllTypes", {1, 1, 1, 1, 1, 1}, 14},
                                          ReuseCase{"ThreeW4", {3, 0, 0, 0, 0, 0}, 30}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The recursion in its literal operation sequence, every total v = 1..c taken (an impossible
+// total multiplies by an exact 0 and adds +0, which leaves the sum as it is), each (d, c)
+// evaluated once and remembered, so large pools and thresholds up to 200 stay quick. The
+// plain recursion above checks the same sequence where it finishes.
+class ReferenceRecursion {
+public:
+    ReferenceRecursion(const CumulativeCounts& counts, std::int32_t top)
+        : counts_(counts), memo_(counts.back() * (top + 1)), top_(top) {}
+
+    long double Exceed(std::int32_t d, std::int32_t c) {
+        int type = 0;
+        while (type < kDieTypeCount && d > counts_[type]) {
+            ++type;
+        }
+        const std::int32_t n = counts_.back();
+        if (type == kDieTypeCount) {
+            return 0.0L;
+        }
+        if (n - d >= c) {
+            return 1.0L;
+        }
+        std::optional<long double>& kept = memo_.at((d - 1) * (top_ + 1) + c);
+        if (!kept) {
+            const std::int32_t a = kDieTypes[type].sides;
+            long double sum = 0.0L;
+            if (d < n) {
+                for (std::int32_t v = 1; v <= c; ++v) {
+                    sum = Exceed(d + 1, c - v) * DieExactProbability(a, v) + sum;
+                }
+            }
+            kept = DieExceedProbability(a, c) + sum;
+        }
+        return *kept;
+    }
+
+private:
+    CumulativeCounts counts_;
+    std::vector<std::optional<long double>> memo_; // (d - 1, c) row by row
+    std::int32_t top_;
+};
+
+constexpr std::int32_t kTopThreshold = 200;
+
+// The orders in which a fresh object is asked, so that its values are filled in different
+// runs: one threshold after another, everything at once, in wide jumps up and down, or a
+// distribution first and single values after.
+enum class FillOrder { Ascending, Descending, Jumping, DistributionFirst };
+
+std::vector<std::int32_t> ThresholdsInOrder(FillOrder order) {
+    std::vector<std::int32_t> thresholds;
+    for (std::int32_t k = 0; k <= kTopThreshold; ++k) {
+        switch (order) {
+        case FillOrder::Descending:
+            thresholds.push_back(kTopThreshold - k);
+            break;
+        case FillOrder::Jumping: // 37 and 201 are coprime: every threshold once
+            thresholds.push_back((5 + 37 * k) % (kTopThreshold + 1));
+            break;
+        default:
+            thresholds.push_back(k);
+        }
+    }
+    return thresholds;
+}
+
+struct PoolCase {
+    std::string name;
+    DicePool pool;
+};
+
+std::vector<PoolCase> PoolsToCompare() {
+    std::vector<PoolCase> pools;
+    for (std::int32_t step = kMinStep; step <= kMaxStep; ++step) {
+        pools.push_back({"Step" + std::to_string(step), PoolForStep(step)});
+    }
+    pools.push_back({"NineOfEach", {9, 9, 9, 9, 9, 9}});
+    pools.push_back({"NineW4", {9, 0, 0, 0, 0, 0}});
+    pools.push_back({"NineW20AndOneW4", {1, 0, 0, 0, 0, 9}});
+    std::mt19937 random(12);
+    for (int i = 1; i <= 6; ++i) {
+        DicePool pool{};
+        for (std::int32_t& count : pool) {
+            count = static_cast<std::int32_t>(random() % 10);
+        }
+        pools.push_back({"Random" + std::to_string(i), pool});
+    }
+    return pools;
+}
+
+class BitIdentityTest : public testing::TestWithParam<std::tuple<PoolCase, FillOrder>> {};
+
+TEST_P(BitIdentityTest, EveryDieAndThresholdAsTheRecursionGivesIt) {
+    const auto& [pool, order] = GetParam();
+    const CumulativeCounts counts = CumulativeFromPool(pool.pool);
+    const std::int32_t n = counts.back();
+    ReferenceRecursion reference(counts, kTopThreshold);
+    PoolExceedance exceedance(counts);
+
+    if (order == FillOrder::DistributionFirst) {
+        std::vector<double> table(kTopThreshold / 2 + 1);
+        exceedance.FillDistribution(table, kTopThreshold / 2);
+        for (std::int32_t k = 0; k <= kTopThreshold / 2; ++k) {
+            ASSERT_EQ(table[k], static_cast<double>(reference.Exceed(1, k))) << "k=" << k;
+        }
+    }
+    int compared = 0;
+    for (std::int32_t c : ThresholdsInOrder(order)) {
+        for (std::int32_t d = 1; d <= n + 1; ++d) {
+            const long double expected = reference.Exceed(d, c);
+            const long double actual = exceedance.ExceedProbability(d, c);
+            ASSERT_EQ(actual, expected) << std::hexfloat << "d=" << d << " c=" << c << ": "
+                                        << actual << " instead of " << expected;
+            ++compared;
+        }
+    }
+    EXPECT_EQ(compared, (n + 1) * (kTopThreshold + 1));
+}
+
+std::string PoolAndOrderName(const testing::TestParamInfo<BitIdentityTest::ParamType>& info) {
+    static constexpr std::array<const char*, 4> kOrderNames{"Ascending", "Descending", "Jumping",
+                                                            "DistributionFirst"};
+    return std::get<0>(info.param).name + "_" +
+           kOrderNames[static_cast<std::size_t>(std::get<1>(info.param))];
+}
+
+INSTANTIATE_TEST_SUITE_P(PoolsAndOrders, BitIdentityTest,
+                         testing::Combine(testing::ValuesIn(PoolsToCompare()),
+                                          testing::Values(FillOrder::Ascending,
+                                                          FillOrder::Descending, FillOrder::Jumping,
+                                                          FillOrder::DistributionFirst)),
+                         PoolAndOrderName);
 
 TEST(ExceedProbability, LargestPoolStaysAProbabilityAndFalls) {
     // Near 1 the rounding of the ordered sums can land a few units above 1; the
