@@ -215,8 +215,7 @@ std::vector<Row> Rows() {
          ""},
 
         // The distribution: the export file's bytes.
-        {"DistributionOneW4MaxFive", with(d3, {"--decimal-separator", ","}), 0, kOneW4MaxFive,
-         ""},
+        {"DistributionOneW4MaxFive", with(d3, {"--decimal-separator", ","}), 0, kOneW4MaxFive, ""},
         {"DistributionPoint", with(d3, {"--decimal-separator", "."}), 0, WithPoint(kOneW4MaxFive),
          ""},
         {"DistributionGermanLocale", d3, 0, kOneW4MaxFive, "", "de_DE.UTF-8"},
