@@ -34,9 +34,10 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Parses the arguments after the program name; throws OptionError. "--help" anywhere an
-// option may stand gives Command::Help. An option's value may follow as the next argument
-// or after "=" ("--max=20").
+// Parses the arguments after the program name; throws OptionError for the first bad
+// argument, in order. "--help" anywhere an option may stand before it gives Command::Help.
+// An option's value may follow as the next argument or after "=" ("--max=20"). An argument
+// a message repeats is shown escaped and cut, so the message is one short line.
 Options ParseOptions(std::span<const std::string> args);
 
 // The text of --help.

@@ -138,6 +138,14 @@ std::string Usage() {
     return cli::UsageText();
 }
 
+std::string Repeated(const std::string& text, int times) {
+    std::string result;
+    for (int i = 0; i < times; ++i) {
+        result += text;
+    }
+    return result;
+}
+
 std::string BadArgument(const std::string& message) {
     return "qzcalc: " + message + "\n";
 }
@@ -147,8 +155,10 @@ const std::string kDiceAccepts =
     "--dice: expects six whole numbers from 0 to 9 separated by commas, the counts of "
     "W4,W6,W8,W10,W12,W20; got ";
 const std::string kSeparatorAccepts =
-    "--decimal-separator: expects one printable ASCII character other than a digit, '-' or "
-    "'E', got ";
+    "--decimal-separator: expects one printable ASCII character other than a digit, '+', '-', "
+    "'e' or 'E', got ";
+const std::string kUnknownCommandTail = ": expects single, distribution, table or --help";
+const std::string kEllipsis = "\u2026";
 
 std::vector<Row> Rows() {
     const std::vector<std::string> s10{"single", "--step", "10", "--threshold", "10"};
@@ -205,8 +215,7 @@ std::vector<Row> Rows() {
          ""},
 
         // The distribution: the export file's bytes.
-        {"DistributionExampleOfPart41", with(d3, {"--decimal-separator", ","}), 0, kOneW4MaxFive,
-         ""},
+        {"DistributionOneW4MaxFive", with(d3, {"--decimal-separator", ","}), 0, kOneW4MaxFive, ""},
         {"DistributionPoint", with(d3, {"--decimal-separator", "."}), 0, WithPoint(kOneW4MaxFive),
          ""},
         {"DistributionGermanLocale", d3, 0, kOneW4MaxFive, "", "de_DE.UTF-8"},
@@ -397,6 +406,20 @@ std::vector<Row> Rows() {
          BadArgument(kSeparatorAccepts + "'5'")},
         {"SeparatorNotAscii", with(s10, {"--decimal-separator", "\xc2\xb7"}), 2, "",
          BadArgument(kSeparatorAccepts + "'\xc2\xb7'")},
+        // "0e4" and "0+4" would read as numbers of another value.
+        {"SeparatorSmallE", with(s10, {"--decimal-separator", "e"}), 2, "",
+         BadArgument(kSeparatorAccepts + "'e'")},
+        {"SeparatorCapitalE", with(s10, {"--decimal-separator=E"}), 2, "",
+         BadArgument(kSeparatorAccepts + "'E'")},
+        {"SeparatorPlus", with(s10, {"--decimal-separator", "+"}), 2, "",
+         BadArgument(kSeparatorAccepts + "'+'")},
+        {"SeparatorMinus", with(s10, {"--decimal-separator", "-"}), 2, "",
+         BadArgument(kSeparatorAccepts + "'-'")},
+        {"SeparatorSpace", with(s10, {"--decimal-separator", " "}), 2, "",
+         BadArgument(kSeparatorAccepts + "' '")},
+        {"SeparatorDelShownEscaped", with(s10, {"--decimal-separator", "\x7f"}), 2, "",
+         BadArgument(kSeparatorAccepts + "'\\x7f'")},
+        {"SingleSemicolonSeparator", with(s10, {"--decimal-separator=;"}), 0, "P(X>10)=0;4\n", ""},
         {"OptionTwice", with(s10, {"--threshold", "2"}), 2, "",
          BadArgument("--threshold: given more than once")},
         {"OptionOfAnotherCommand", with(s10, {"--max", "5"}), 2, "",
@@ -419,6 +442,117 @@ std::vector<Row> Rows() {
          BadArgument("unexpected argument 'extra': single takes only options (see qzcalc --help)")},
         {"EmptyOutputName", with(d3, {"--output", ""}), 2, "",
          BadArgument("--output: expects a file name, got ''")},
+        {"EmptyOutputNameAfterEquals", with(d3, {"--output=", "{dir}/out.xls"}), 2, "",
+         BadArgument("--output: expects a file name, got ''")},
+        {"EmptyValueAfterEqualsIsNotTheNextArgument",
+         {"single", "--step=", "10", "--threshold", "1"},
+         2,
+         "",
+         BadArgument(kWholeStep + "''")},
+        {"FlagWithTrueValue", with(s10, {"--hex=true"}), 2, "",
+         BadArgument("--hex: takes no value, got 'true'")},
+        {"FlagWithEmptyValue", with(s10, {"--hex="}), 2, "",
+         BadArgument("--hex: takes no value, got ''")},
+        {"HelpWithValue", with(s10, {"--help=x"}), 2, "",
+         BadArgument("unknown option '--help' (see qzcalc --help)")},
+        {"DoubleDash", with(s10, {"--"}), 2, "",
+         BadArgument("unknown option '--' (see qzcalc --help)")},
+        {"DoubleDashAsValue", with(s10, {"--decimal-separator", "--"}), 2, "",
+         BadArgument(kSeparatorAccepts + "'--'")},
+        {"OptionAtTheEndOfAnotherCommand", with(s10, {"--max"}), 2, "",
+         BadArgument("--max: not an option of single (see qzcalc --help)")},
+        {"OptionTwiceAtTheEnd", with(s10, {"--threshold"}), 2, "",
+         BadArgument("--threshold: given more than once")},
+        {"ShortHelpAmongOptions", {"table", "--max", "5", "-h"}, 0, Usage(), ""},
+        {"ShortHelpJoined", with(s10, {"-hx"}), 2, "",
+         BadArgument("unexpected argument '-hx': single takes only options (see qzcalc --help)")},
+
+        // The first bad argument is the one reported; help counts only before it.
+        {"UnknownOptionBeforeBadValue",
+         {"single", "--bogus", "--step", "2", "--threshold", "1"},
+         2,
+         "",
+         BadArgument("unknown option '--bogus' (see qzcalc --help)")},
+        {"BadValueBeforeUnknownOption",
+         {"single", "--step", "2", "--bogus", "--threshold", "1"},
+         2,
+         "",
+         BadArgument(kWholeStep + "'2'")},
+        {"ExtraArgumentBeforeMissingValue", with(s10, {"extra", "--hex", "--max"}), 2, "",
+         BadArgument("unexpected argument 'extra': single takes only options (see qzcalc --help)")},
+        {"HelpBeforeBadArguments", {"single", "--help", "--step", "2", "--bogus"}, 0, Usage(), ""},
+        {"BadArgumentBeforeHelp",
+         {"single", "--step", "2", "--help"},
+         2,
+         "",
+         BadArgument(kWholeStep + "'2'")},
+
+        // Arguments in messages: escaped, cut, one line.
+        {"NewlineInCommand",
+         {"sin\ngle", "--step", "10"},
+         2,
+         "",
+         BadArgument("unknown command 'sin\\ngle'" + kUnknownCommandTail)},
+        {"TabInValue",
+         {"single", "--step", "1\t0", "--threshold", "1"},
+         2,
+         "",
+         BadArgument(kWholeStep + "'1\\t0'")},
+        {"EscapeSequenceInOption", with(s10, {"--\x1b[2J\x1b]0;x\x07"}), 2, "",
+         BadArgument("unknown option '--\\x1b[2J\\x1b]0;x\\x07' (see qzcalc --help)")},
+        {"OtherControlBytesInArgument", with(s10, {"a\x01\r\x1f\x7f"}), 2, "",
+         BadArgument("unexpected argument 'a\\x01\\r\\x1f\\x7f': single takes only options "
+                     "(see qzcalc --help)")},
+        {"InvalidUtf8Byte", with(s10, {"--decimal-separator", "\xff"}), 2, "",
+         BadArgument(kSeparatorAccepts + "'\\xff'")},
+        {"TruncatedUtf8Sequence",
+         {"single", "--dice", "1,2,\xc3", "--threshold", "1"},
+         2,
+         "",
+         BadArgument(kDiceAccepts + "'1,2,\\xc3'")},
+        {"OverlongAndSurrogateUtf8",
+         {"x\xc0\xafy\xed\xa0\x80z"},
+         2,
+         "",
+         BadArgument("unknown command 'x\\xc0\\xafy\\xed\\xa0\\x80z'" + kUnknownCommandTail)},
+        {"C1ControlEscaped",
+         {"x\xc2\x9b"
+          "31m"},
+         2,
+         "",
+         BadArgument("unknown command 'x\\xc2\\x9b31m'" + kUnknownCommandTail)},
+        {"ValidUtf8Kept",
+         {"W\xc3\xbcrfel\xf0\x9f\x8e\xb2\xe2\x82\xac"},
+         2,
+         "",
+         BadArgument("unknown command 'W\xc3\xbcrfel\xf0\x9f\x8e\xb2\xe2\x82\xac'" +
+                     kUnknownCommandTail)},
+        {"HundredThousandCharacterValue",
+         {"single", "--step", std::string(100000, '7'), "--threshold", "1"},
+         2,
+         "",
+         BadArgument(kWholeStep + "'" + std::string(60, '7') + kEllipsis + "'")},
+        {"HundredThousandCharacterOption", with(s10, {"--" + std::string(100000, 'x') + "=1"}), 2,
+         "",
+         BadArgument("unknown option '--" + std::string(58, 'x') + kEllipsis +
+                     "' (see qzcalc --help)")},
+        {"SixtyCharactersNotCut",
+         {std::string(60, 'c')},
+         2,
+         "",
+         BadArgument("unknown command '" + std::string(60, 'c') + "'" + kUnknownCommandTail)},
+        {"CutBeforeAnEscape",
+         {std::string(59, 'c') + "\nc"},
+         2,
+         "",
+         BadArgument("unknown command '" + std::string(59, 'c') + kEllipsis + "'" +
+                     kUnknownCommandTail)},
+        {"CutBetweenWholeCharacters",
+         {Repeated("\xc3\xa4", 100)},
+         2,
+         "",
+         BadArgument("unknown command '" + Repeated("\xc3\xa4", 60) + kEllipsis + "'" +
+                     kUnknownCommandTail)},
 
         // Input/output errors: the German message, status 1.
         {"OutputInMissingFolder", with(d3, {"--output", "{dir}/missing/out.xls"}), 1, "",
@@ -473,6 +607,7 @@ TEST_P(QzcalcTable, OutputErrorAndStatus) {
     EXPECT_EQ(result.err, row.err);
     if (row.status != 0) {
         EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << "one line";
+        EXPECT_LT(result.err.size(), 300u) << "a short line";
     }
     if (row.fileBytes) {
         EXPECT_EQ(ReadAll(file), *row.fileBytes);
@@ -681,6 +816,16 @@ TEST(QzcalcTableCommand, RowsAreTheDistributionsOfEveryStep) {
         expected += "\r\n";
     }
     EXPECT_EQ(result.out, expected);
+}
+
+TEST(QzcalcOptions, HelpNamesEveryOptionAndTheSeparatorRule) {
+    const std::string usage = cli::UsageText();
+    for (const char* option : {"--step N", "--dice A,B,C,D,E,F", "--threshold S", "--max N",
+                               "--output FILE", "--hex", "--decimal-separator C", "--help"}) {
+        EXPECT_NE(usage.find(std::string("\n  ") + option + " "), std::string::npos) << option;
+    }
+    EXPECT_NE(usage.find("other than a digit, '+', '-', 'e'"), std::string::npos);
+    EXPECT_NE(usage.find("given once"), std::string::npos);
 }
 
 TEST(QzcalcOptions, ParsesIntoThePlainStruct) {
