@@ -373,7 +373,9 @@ void ChartTest::readoutText_data() {
     QTest::newRow("left of the chart") << -1 << u"P(X>0)=1"_s;
     QTest::newRow("far left of the chart") << -500 << u"P(X>0)=1"_s;
     QTest::newRow("right of the chart")
-        << 2000 << QString::fromStdString("P(X>20)=" + qz::ProbabilityText(qz::WidenToExtended(table[20]), ','));
+        << 2000
+        << QString::fromStdString("P(X>20)=" +
+                                  qz::ProbabilityText(qz::WidenToExtended(table[20]), ','));
 }
 
 void ChartTest::readoutText() {
