@@ -48,7 +48,9 @@ fi
 installed=$SECONDS
 
 # --- Builds -----------------------------------------------------------------------------------
-core_options=(-DCMAKE_BUILD_TYPE=Release -DQZ_BUILD_UI=OFF -DQZ_BUILD_BENCH=OFF)
+# QZ_WERROR=ON (as in CI) makes the project's warnings errors here too.
+core_options=(-DCMAKE_BUILD_TYPE=Release -DQZ_BUILD_UI=OFF -DQZ_BUILD_BENCH=OFF
+    -DQZ_WERROR="${QZ_WERROR:-OFF}")
 
 # GoogleTest from Debian's sources, built once per target with the target's toolchain.
 build_googletest() { # folder toolchain
