@@ -46,19 +46,19 @@ void BM_Distribution54To100(benchmark::State& state) {
 // over the dice of c(c + 1) / 2 products), as one dependent chain: the arithmetic floor.
 void BM_ArithmeticFloor54At200(benchmark::State& state) {
     constexpr int kDice = 54;
-    constexpr int kThreshold = 200;
+    constexpr std::size_t kThreshold = 200;
     std::array<long double, kThreshold + 1> factors{};
     std::array<long double, kThreshold + 1> values{};
-    for (int i = 0; i <= kThreshold; ++i) {
-        factors[i] = 1.0L / (i + 2);
-        values[i] = 1.0L - 1.0L / (i + 3);
+    for (std::size_t i = 0; i <= kThreshold; ++i) {
+        factors[i] = 1.0L / static_cast<long double>(i + 2);
+        values[i] = 1.0L - 1.0L / static_cast<long double>(i + 3);
     }
     for (auto _ : state) {
         benchmark::DoNotOptimize(factors.data());
         long double sum = 0.0L;
         for (int d = 0; d < kDice; ++d) {
-            for (int c = 1; c <= kThreshold; ++c) {
-                for (int v = 1; v <= c; ++v) {
+            for (std::size_t c = 1; c <= kThreshold; ++c) {
+                for (std::size_t v = 1; v <= c; ++v) {
                     sum = factors[v] * values[c - v] + sum;
                 }
             }

@@ -18,10 +18,14 @@ constexpr std::array<std::string_view, 5> kMessages{
 } // namespace
 
 std::string InOutErrorMessage(FailureKind kind, int code) {
-    std::string message(kMessages[static_cast<std::size_t>(kind)]);
-    if (const auto at = message.find("%d"); at != std::string::npos) {
-        message.replace(at, 2, IntegerText(code));
+    const std::string_view text = kMessages[static_cast<std::size_t>(kind)];
+    const auto at = text.find("%d");
+    if (at == std::string_view::npos) {
+        return std::string(text);
     }
+    std::string message(text.substr(0, at));
+    message += IntegerText(code);
+    message += text.substr(at + 2);
     return message;
 }
 

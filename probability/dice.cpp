@@ -12,7 +12,7 @@ DicePool PoolForStep(std::int32_t step) {
 CumulativeCounts CumulativeFromPool(const DicePool& pool) {
     CumulativeCounts counts{};
     std::int32_t sum = 0;
-    for (int i = 0; i < kDieTypeCount; ++i) {
+    for (std::size_t i = 0; i < pool.size(); ++i) {
         sum += pool[i];
         counts[i] = sum;
     }

@@ -6,6 +6,15 @@
 namespace qz {
 inline namespace QZ_EXTENDED_NAMESPACE {
 
+namespace {
+
+// A table index from a non-negative position or threshold.
+constexpr std::size_t Index(std::int32_t i) {
+    return static_cast<std::size_t>(i);
+}
+
+} // namespace
+
 Extended IntPow(Extended x, std::int32_t n) {
     if (n < 0) {
         n = -n;
@@ -41,7 +50,7 @@ Extended DieExceedProbability(std::int32_t a, std::int32_t v) {
 
 PoolExceedance::PoolExceedance(const CumulativeCounts& counts) : counts_(counts) {
     std::int32_t die = 1;
-    for (int i = 0; i < kDieTypeCount; ++i) {
+    for (std::size_t i = 0; i < counts_.size(); ++i) {
         for (; die <= counts_[i]; ++die) {
             dieTypeOf_.push_back(i);
         }
@@ -60,10 +69,10 @@ Extended PoolExceedance::ExceedProbability(std::int32_t d, std::int32_t c) {
         return Extended(1); // the n - d + 1 remaining dice total at least n - d + 1
     }
     ExtendTo(c);
-    return values_[(d - 1) * stride_ + c];
+    return values_[Index((d - 1) * stride_ + c)];
 }
 
-void PoolExceedance::ExtendDieTables(int type, std::int32_t c) {
+void PoolExceedance::ExtendDieTables(std::size_t type, std::int32_t c) {
     const std::int32_t a = kDieTypes[type].sides;
     DieTables& tables = dieTables_[type];
     for (auto v = static_cast<std::int32_t>(tables.exceed.size()); v <= c; ++v) {
@@ -90,30 +99,31 @@ void PoolExceedance::ExtendTo(std::int32_t c) {
         return;
     }
     const std::int32_t first = filled_ + 1;
-    const std::int32_t top = first + (c - first) / kLanes * kLanes + (kLanes - 1);
+    constexpr auto kLaneCount = static_cast<std::int32_t>(kLanes);
+    const std::int32_t top = first + (c - first) / kLaneCount * kLaneCount + (kLaneCount - 1);
     const std::int32_t n = DiceCount();
     if (top >= stride_) {
         // All dice in one block, widened by doubling. A growing row per die made many small
         // blocks that the allocator gave back to the system and had to fault in anew for the
         // next pool; one block of the same size is kept for reuse.
         const std::int32_t stride = std::max(top + 1, 2 * stride_);
-        std::vector<Extended> wider(static_cast<std::size_t>(n) * stride);
+        std::vector<Extended> wider(Index(n) * Index(stride));
         for (std::int32_t d = 0; d < n; ++d) {
-            std::copy_n(values_.begin() + d * stride_, first, wider.begin() + d * stride);
+            std::copy_n(values_.data() + d * stride_, first, wider.data() + d * stride);
         }
         values_ = std::move(wider);
         stride_ = stride;
     }
     for (std::int32_t d = n; d >= 1; --d) {
-        const int type = dieTypeOf_[d - 1];
-        if (d == n || type != dieTypeOf_[d]) {
+        const std::size_t type = dieTypeOf_[Index(d - 1)];
+        if (d == n || type != dieTypeOf_[Index(d)]) {
             ExtendDieTables(type, top);
         }
         const std::int32_t a = kDieTypes[type].sides;
         const DieTables& tables = dieTables_[type];
         Extended* row = values_.data() + (d - 1) * stride_;
-        for (std::int32_t cc = first; cc <= top; cc += kLanes) {
-            if (n - d >= cc + kLanes - 1) {
+        for (std::int32_t cc = first; cc <= top; cc += kLaneCount) {
+            if (n - d >= cc + kLaneCount - 1) {
                 std::fill_n(row + cc, kLanes, Extended(1)); // every lane below the certain bound
                 continue;
             }
@@ -122,32 +132,33 @@ void PoolExceedance::ExtendTo(std::int32_t c) {
                 const Extended* next = row + stride_;
                 // The totals v = 1..cc, which every lane needs, in ascending order.
                 for (std::int32_t q = 0, base = 0; base < cc; ++q, base += a) {
-                    const Extended exact = tables.exact[q];
+                    const Extended exact = tables.exact[Index(q)];
                     const std::int32_t last = std::min(a - 1, cc - base);
                     const Extended* rest = next + (cc - base);
                     for (std::int32_t r = 1; r <= last; ++r) {
-                        for (int j = 0; j < kLanes; ++j) {
-                            sum[j] = exact * rest[j - r] + sum[j];
+                        for (std::size_t j = 0; j < kLanes; ++j) {
+                            sum[j] = exact * rest[static_cast<std::int32_t>(j) - r] + sum[j];
                         }
                     }
                 }
                 // Then v = cc + 1 .. cc + j, which only lane j and those above it need.
-                for (int t = 1; t < kLanes; ++t) {
-                    const std::int32_t v = cc + t;
+                for (std::size_t t = 1; t < kLanes; ++t) {
+                    const std::int32_t v = cc + static_cast<std::int32_t>(t);
                     if (v % a == 0) {
                         continue;
                     }
-                    const Extended exact = tables.exact[v / a];
-                    for (int j = t; j < kLanes; ++j) {
-                        sum[j] = exact * next[cc + j - v] + sum[j];
+                    const Extended exact = tables.exact[Index(v / a)];
+                    for (std::size_t j = t; j < kLanes; ++j) {
+                        sum[j] = exact * next[cc + static_cast<std::int32_t>(j) - v] + sum[j];
                     }
                 }
             }
-            for (int j = 0; j < kLanes; ++j) {
-                if (n - d >= cc + j) {
-                    row[cc + j] = Extended(1); // a lane still below the certain bound
+            for (std::size_t j = 0; j < kLanes; ++j) {
+                const std::int32_t cj = cc + static_cast<std::int32_t>(j);
+                if (n - d >= cj) {
+                    row[cj] = Extended(1); // a lane still below the certain bound
                 } else {
-                    row[cc + j] = tables.exceed[cc + j] + sum[j];
+                    row[cj] = tables.exceed[Index(cj)] + sum[j];
                 }
             }
         }
@@ -164,7 +175,7 @@ void PoolExceedance::FillDistribution(std::span<double> table, std::int32_t n) {
     }
     ExtendTo(n);
     for (std::int32_t k = 0; k <= n; ++k) {
-        table[k] = NarrowToDouble(ExceedProbability(1, k));
+        table[Index(k)] = NarrowToDouble(ExceedProbability(1, k));
     }
 }
 

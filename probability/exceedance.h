@@ -45,13 +45,13 @@ private:
     };
 
     // Thresholds of one die computed side by side (see ExtendTo).
-    static constexpr int kLanes = 3;
+    static constexpr std::size_t kLanes = 3;
 
     void ExtendTo(std::int32_t c);
-    void ExtendDieTables(int type, std::int32_t c);
+    void ExtendDieTables(std::size_t type, std::int32_t c);
 
     CumulativeCounts counts_;
-    std::vector<int> dieTypeOf_; // die type index of die d at d - 1
+    std::vector<std::size_t> dieTypeOf_; // die type index of die d at d - 1
     std::array<DieTables, kDieTypeCount> dieTables_;
     // P(rest from d > c) at (d - 1) * stride_ + c, for c = 0..filled_.
     std::vector<Extended> values_;

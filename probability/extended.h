@@ -9,9 +9,9 @@
 // and wherever QZ_SOFT_EXTENDED is set, it is SoftExtended, the same format in software.
 // Both give the same bits for every operation the program does, so every platform shows
 // and writes the same texts. One difference stays: SoftExtended has no subnormals (values
-// below 2^-16382 become zero); no probability comes anywhere near them. Beyond + - * /, comparisons and exact conversions from
-// integers, every use of a value goes through the functions below, which behave alike on
-// both types.
+// below 2^-16382 become zero); no probability comes anywhere near them. Beyond + - * /, comparisons
+// and exact conversions from integers, every use of a value goes through the functions below, which
+// behave alike on both types.
 
 #include "probability/extended_bits.h"
 

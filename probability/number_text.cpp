@@ -134,16 +134,17 @@ Digits FifteenDigits(const Extended& m) {
 
     std::string prefix = digits.substr(0, 15);
     if (digits[15] >= '5') {
-        int i = 14;
-        while (i >= 0 && prefix[i] == '9') {
-            prefix[i] = '0';
+        // Carry from the last digit up; all nines become "1" one decade higher.
+        std::size_t i = 15;
+        while (i > 0 && prefix[i - 1] == '9') {
+            prefix[i - 1] = '0';
             --i;
         }
-        if (i < 0) {
+        if (i == 0) {
             prefix = "1";
             ++e;
         } else {
-            ++prefix[i];
+            ++prefix[i - 1];
         }
     }
     const auto last = prefix.find_last_not_of('0');

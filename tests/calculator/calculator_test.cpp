@@ -29,14 +29,14 @@ public:
     std::vector<std::size_t> tableLengthAtRedraw; // the table as the chart would see it
 
     void SetPool(const DicePool& pool) {
-        for (int i = 0; i < kDieTypeCount; ++i) {
+        for (std::size_t i = 0; i < kDieTypes.size(); ++i) {
             counts[i] = static_cast<std::int16_t>(pool[i]);
         }
     }
 
     std::int16_t DiceCountPosition(int dieType) const override {
         calls.push_back("DiceCount " + std::to_string(dieType));
-        return counts.at(dieType);
+        return counts.at(static_cast<std::size_t>(dieType));
     }
     std::int16_t ThresholdPosition() const override {
         calls.push_back("Threshold");
@@ -217,19 +217,19 @@ TEST_F(CalculatorTest, DistributionEntriesAreTheSingleValuesRoundedToDouble) {
     window.maximum = 60;
     CalculateDistribution(state, window);
     const std::vector<double> table = state.distribution;
-    for (std::int16_t k = 0; k <= 60; ++k) {
+    for (std::int16_t k = 0; k <= 60; k = static_cast<std::int16_t>(k + 1)) {
         CalculatorState other;
         FakeWindow single;
         single.SetPool(PoolForStep(50));
         single.threshold = k;
         const Extended p = CalculateSingleValue(other, single, ',');
-        EXPECT_EQ(table[k], NarrowToDouble(p)) << "k = " << k;
+        EXPECT_EQ(table[static_cast<std::size_t>(k)], NarrowToDouble(p)) << "k = " << k;
     }
 }
 
 TEST_F(CalculatorTest, DistributionAlwaysHasMaximumPlusOneEntries) {
     window.SetPool(PoolForStep(20));
-    for (const std::int16_t n : {20, 5, 100, 1, 1, 37}) {
+    for (const std::int16_t n : std::initializer_list<std::int16_t>{20, 5, 100, 1, 1, 37}) {
         window.maximum = n;
         CalculateDistribution(state, window);
         EXPECT_EQ(state.distribution.size(), static_cast<std::size_t>(n) + 1) << "n = " << n;

@@ -629,7 +629,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, QzcalcTable, ::testing::ValuesIn(Rows()),
 
 std::string DiceArgument(const DicePool& pool) {
     std::string text;
-    for (int i = 0; i < kDieTypeCount; ++i) {
+    for (std::size_t i = 0; i < pool.size(); ++i) {
         if (i > 0) {
             text += ',';
         }
@@ -763,7 +763,7 @@ TEST(QzcalcDistribution, HexGivesTheStoredDoublesExactly) {
     std::size_t at = result.out.find(header);
     ASSERT_NE(at, std::string::npos);
     at += header.size();
-    for (int k = 0; k <= 100; ++k) {
+    for (std::size_t k = 0; k <= 100; ++k) {
         const std::size_t end = result.out.find("\r\n", at);
         ASSERT_NE(end, std::string::npos);
         const std::string line = result.out.substr(at, end - at);

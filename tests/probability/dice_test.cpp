@@ -10,7 +10,7 @@ namespace qz {
 namespace {
 
 constexpr DicePool Add(DicePool a, const DicePool& b) {
-    for (int i = 0; i < kDieTypeCount; ++i) {
+    for (std::size_t i = 0; i < kDieTypes.size(); ++i) {
         a[i] += b[i];
     }
     return a;
@@ -23,7 +23,7 @@ std::int32_t DiceIn(const DicePool& pool) {
 TEST(DieTypes, LabelsAndSidesInFixedOrder) {
     const std::array<std::string_view, 6> labels{"W4", "W6", "W8", "W10", "W12", "W20"};
     const std::array<std::int32_t, 6> sides{4, 6, 8, 10, 12, 20};
-    for (int i = 0; i < kDieTypeCount; ++i) {
+    for (std::size_t i = 0; i < kDieTypes.size(); ++i) {
         EXPECT_EQ(kDieTypes[i].label, labels[i]);
         EXPECT_EQ(kDieTypes[i].sides, sides[i]);
     }
@@ -55,7 +55,7 @@ TEST(StepTable, RowsFollowTheirRegularity) {
         SCOPED_TRACE("step " + std::to_string(step));
         const DicePool pool = PoolForStep(step);
         EXPECT_EQ(DiceIn(pool), dice);
-        for (int i = 0; i < kDieTypeCount; ++i) {
+        for (std::size_t i = 0; i < kDieTypes.size(); ++i) {
             EXPECT_LE(pool[i], most[i]) << kDieTypes[i].label;
         }
         if (step == bandEnds[dice - 1]) {

@@ -135,12 +135,12 @@ TEST(ExceedProbability, ThresholdsBelowTheDiceCountAreCertain) {
 
 // The recursion evaluated afresh at every call: the reference for the values kept and reused.
 Extended PlainExceed(const CumulativeCounts& counts, std::int32_t d, std::int32_t c) {
-    int type = 0;
-    while (type < kDieTypeCount && d > counts[type]) {
+    std::size_t type = 0;
+    while (type < kDieTypes.size() && d > counts[type]) {
         ++type;
     }
     const std::int32_t n = counts.back();
-    if (type == kDieTypeCount) {
+    if (type == kDieTypes.size()) {
         return Extended(0);
     }
     if (n - d >= c) {
@@ -195,21 +195,22 @@ INSTANTIATE_TEST_SUITE_P(Pools, ReuseTest,
 class ReferenceRecursion {
 public:
     ReferenceRecursion(const CumulativeCounts& counts, std::int32_t top)
-        : counts_(counts), memo_(counts.back() * (top + 1)), top_(top) {}
+        : counts_(counts), memo_(static_cast<std::size_t>(counts.back() * (top + 1))), top_(top) {}
 
     Extended Exceed(std::int32_t d, std::int32_t c) {
-        int type = 0;
-        while (type < kDieTypeCount && d > counts_[type]) {
+        std::size_t type = 0;
+        while (type < kDieTypes.size() && d > counts_[type]) {
             ++type;
         }
         const std::int32_t n = counts_.back();
-        if (type == kDieTypeCount) {
+        if (type == kDieTypes.size()) {
             return Extended(0);
         }
         if (n - d >= c) {
             return Extended(1);
         }
-        std::optional<Extended>& kept = memo_.at((d - 1) * (top_ + 1) + c);
+        std::optional<Extended>& kept =
+            memo_.at(static_cast<std::size_t>((d - 1) * (top_ + 1) + c));
         if (!kept) {
             const std::int32_t a = kDieTypes[type].sides;
             Extended sum(0);
@@ -290,7 +291,8 @@ TEST_P(BitIdentityTest, EveryDieAndThresholdAsTheRecursionGivesIt) {
         std::vector<double> table(kTopThreshold / 2 + 1);
         exceedance.FillDistribution(table, kTopThreshold / 2);
         for (std::int32_t k = 0; k <= kTopThreshold / 2; ++k) {
-            ASSERT_EQ(table[k], NarrowToDouble(reference.Exceed(1, k))) << "k=" << k;
+            ASSERT_EQ(table[static_cast<std::size_t>(k)], NarrowToDouble(reference.Exceed(1, k)))
+                << "k=" << k;
         }
     }
     int compared = 0;
@@ -356,7 +358,8 @@ TEST(FillDistribution, EntriesAreTheExtendedValuesNarrowed) {
     std::vector<double> table(21);
     pool.FillDistribution(table, 20);
     for (std::int32_t k = 0; k <= 20; ++k) {
-        EXPECT_EQ(table[k], NarrowToDouble(pool.ExceedProbability(1, k))) << k;
+        EXPECT_EQ(table[static_cast<std::size_t>(k)], NarrowToDouble(pool.ExceedProbability(1, k)))
+            << k;
     }
     // k = 6 lies one unit above 0.75 in the extended format and narrows to 0.75.
     EXPECT_EQ(pool.ExceedProbability(1, 6), Extended(0.75) + UnitInLastPlace(Extended(0.75)));
