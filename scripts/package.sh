@@ -19,22 +19,7 @@ packages=(
     # the package's smoke test (scripts/package-smoke.sh): the window's properties
     x11-utils
 )
-sudo_cmd=()
-if [[ $(id -u) -ne 0 ]]; then
-    sudo_cmd=(sudo)
-fi
-missing=()
-for package in "${packages[@]}"; do
-    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
-        missing+=("$package")
-    fi
-done
-if ((${#missing[@]})); then
-    echo "Installing: ${missing[*]}" >&2
-    "${sudo_cmd[@]}" apt-get -o DPkg::Lock::Timeout=900 update >&2
-    DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get -o DPkg::Lock::Timeout=900 \
-        install -y --no-install-recommends "${missing[@]}" >&2
-fi
+"$(dirname "${BASH_SOURCE[0]}")/install-packages.sh" "${packages[@]}"
 
 # Debian's hardening flags (all of them: PIE, bind-now and the rest); the project's own
 # flags, -ffp-contract=off among them, come after these and stay in force.

@@ -25,25 +25,14 @@ packages=(
     g++-aarch64-linux-gnu libc6-dev-arm64-cross qemu-user
     g++-mingw-w64-x86-64-posix wine wine64
 )
-sudo_cmd=()
-if [[ $(id -u) -ne 0 ]]; then
-    sudo_cmd=(sudo)
-fi
-missing=()
-for package in "${packages[@]}"; do
-    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
-        missing+=("$package")
-    fi
-done
-if ((${#missing[@]})); then
-    say "installing ${missing[*]}"
-    "${sudo_cmd[@]}" apt-get -o DPkg::Lock::Timeout=900 update
-    DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get -o DPkg::Lock::Timeout=900 \
-        install -y --no-install-recommends "${missing[@]}"
-fi
+"$(dirname "${BASH_SOURCE[0]}")/install-packages.sh" "${packages[@]}"
 # The German locale gives the tables their ",".
 if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf8$'; then
-    "${sudo_cmd[@]}" localedef -i de_DE -f UTF-8 de_DE.UTF-8
+    if [[ $(id -u) -ne 0 ]]; then
+        sudo localedef -i de_DE -f UTF-8 de_DE.UTF-8
+    else
+        localedef -i de_DE -f UTF-8 de_DE.UTF-8
+    fi
 fi
 installed=$SECONDS
 

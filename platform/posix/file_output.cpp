@@ -319,9 +319,14 @@ public:
                (static_cast<unsigned char>(target[keep]) & 0xC0) == 0x80) {
             --keep; // not inside a UTF-8 character
         }
-        const std::string stem = "." + target.substr(0, keep) + ".";
+        // Appended piece by piece: g++ 12 takes "." + string for an overlapping copy.
+        std::string stem(1, '.');
+        stem.append(target, 0, keep);
+        stem += '.';
         for (int attempt = 0; attempt < 100; ++attempt) {
-            std::string name = stem + RandomText(6) + ".tmp";
+            std::string name = stem;
+            name += RandomText(6);
+            name += ".tmp";
             fd_ = OpenAt(folder_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY,
                          0600);
             if (fd_ >= 0) {
