@@ -154,10 +154,10 @@ run_commands() { # list runner...: each command's output and exit status, in one
     done <"$list"
 }
 
-outputs() { # name runner...: every command's output, the list split over the cores
-    local name=$1 part
-    shift
-    split -n "l/$jobs" -d "$commands" "$scratch/$name.part."
+outputs() { # name parts runner...: every command's output, the list split into parts run at once
+    local name=$1 parts=$2 part
+    shift 2
+    split -n "l/$parts" -d "$commands" "$scratch/$name.part."
     for part in "$scratch/$name.part."??; do
         run_commands "$part" "$@" >"$part.out" &
     done
@@ -166,10 +166,13 @@ outputs() { # name runner...: every command's output, the list split over the co
 }
 
 say "comparing $(wc -l <"$commands") outputs with the native build"
-outputs native "${native[@]}"
-outputs soft "${soft[@]}"
-outputs aarch64 "${aarch64[@]}"
-outputs windows "${windows[@]}"
+outputs native "$jobs" "${native[@]}"
+outputs soft "$jobs" "${soft[@]}"
+outputs aarch64 "$jobs" "${aarch64[@]}"
+# One at a time: each wine program writes its locale's settings into the prefix's registry
+# as it starts, and reads its separator back from there, so a program started at the same
+# time under another locale could hand it the wrong one.
+outputs windows 1 "${windows[@]}"
 for platform in soft aarch64 windows; do
     if ! cmp -s "$scratch/native.out" "$scratch/$platform.out"; then
         # The first command whose output differs, and both outputs' beginnings.
