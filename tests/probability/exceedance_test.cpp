@@ -133,12 +133,18 @@ TEST(ExceedProbability, ThresholdsBelowTheDiceCountAreCertain) {
     EXPECT_THROW(pool.ExceedProbability(0, 5), std::out_of_range);
 }
 
-// The recursion evaluated afresh at every call: the reference for the values kept and reused.
-Extended PlainExceed(const CumulativeCounts& counts, std::int32_t d, std::int32_t c) {
+// The die type of die d of the pool (1-based); kDieTypes.size() when there is no die d.
+std::size_t DieTypeOf(const CumulativeCounts& counts, std::int32_t d) {
     std::size_t type = 0;
     while (type < kDieTypes.size() && d > counts[type]) {
         ++type;
     }
+    return type;
+}
+
+// The recursion evaluated afresh at every call: the reference for the values kept and reused.
+Extended PlainExceed(const CumulativeCounts& counts, std::int32_t d, std::int32_t c) {
+    const std::size_t type = DieTypeOf(counts, d);
     const std::int32_t n = counts.back();
     if (type == kDieTypes.size()) {
         return Extended(0);
@@ -198,10 +204,7 @@ public:
         : counts_(counts), memo_(static_cast<std::size_t>(counts.back() * (top + 1))), top_(top) {}
 
     Extended Exceed(std::int32_t d, std::int32_t c) {
-        std::size_t type = 0;
-        while (type < kDieTypes.size() && d > counts_[type]) {
-            ++type;
-        }
+        const std::size_t type = DieTypeOf(counts_, d);
         const std::int32_t n = counts_.back();
         if (type == kDieTypes.size()) {
             return Extended(0);
