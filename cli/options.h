@@ -12,11 +12,6 @@ namespace qz::cli {
 
 enum class Command { Help, Single, Distribution, Table };
 
-// The accepted ranges: those of the window's controls.
-inline constexpr std::int32_t kMinCount = 0, kMaxCount = 9;
-inline constexpr std::int32_t kMinThreshold = 0, kMaxThreshold = 200;
-inline constexpr std::int32_t kMinMaximum = 1, kMaxMaximum = 100;
-
 // A command line, checked: every value present, in range and allowed for the command.
 struct Options {
     Command command = Command::Help;

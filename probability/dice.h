@@ -29,8 +29,11 @@ using DicePool = std::array<std::int32_t, kDieTypeCount>;
 // Element i is the number of dice of die types 1 to i + 1; the last element is the pool size.
 using CumulativeCounts = std::array<std::int32_t, kDieTypeCount>;
 
-inline constexpr std::int32_t kMinStep = 3;
-inline constexpr std::int32_t kMaxStep = 50;
+// The ranges of the window's controls, also those qzcalc accepts.
+inline constexpr std::int32_t kMinStep = 3, kMaxStep = 50;
+inline constexpr std::int32_t kMinCount = 0, kMaxCount = 9; // dice of one type
+inline constexpr std::int32_t kMinThreshold = 0, kMaxThreshold = 200;
+inline constexpr std::int32_t kMinMaximum = 1, kMaxMaximum = 100; // highest k of a distribution
 
 // The pool of every step from kMinStep to kMaxStep, row 0 being step 3.
 // clang-format off

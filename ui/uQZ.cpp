@@ -136,17 +136,17 @@ void TfrmQZ::CreateControls() {
     lblw12 = MakeLabel(GroupBox1, "lblw12", u"0", {210, 15, 9, 16}, bold);
     Label11 = MakeLabel(GroupBox1, "Label11", u"W20", {285, 15, 31, 16}, bold);
     lblw20 = MakeLabel(GroupBox1, "lblw20", u"0", {265, 15, 9, 16}, bold);
-    udw4 = MakeUpDown(GroupBox1, "udw4", 15, 15, 0, 9, 0);
-    udw6 = MakeUpDown(GroupBox1, "udw6", 65, 15, 0, 9, 0);
-    udw8 = MakeUpDown(GroupBox1, "udw8", 115, 15, 0, 9, 0);
-    udw10 = MakeUpDown(GroupBox1, "udw10", 165, 15, 0, 9, 0);
-    udw12 = MakeUpDown(GroupBox1, "udw12", 220, 15, 0, 9, 0);
-    udw20 = MakeUpDown(GroupBox1, "udw20", 275, 15, 0, 9, 0);
+    udw4 = MakeUpDown(GroupBox1, "udw4", 15, 15, kMinCount, kMaxCount, 0);
+    udw6 = MakeUpDown(GroupBox1, "udw6", 65, 15, kMinCount, kMaxCount, 0);
+    udw8 = MakeUpDown(GroupBox1, "udw8", 115, 15, kMinCount, kMaxCount, 0);
+    udw10 = MakeUpDown(GroupBox1, "udw10", 165, 15, kMinCount, kMaxCount, 0);
+    udw12 = MakeUpDown(GroupBox1, "udw12", 220, 15, kMinCount, kMaxCount, 0);
+    udw20 = MakeUpDown(GroupBox1, "udw20", 275, 15, kMinCount, kMaxCount, 0);
 
     GroupBox2 = MakeGroupBox(client, "GroupBox2", u"Würfelergebnis", {85, 0, 91, 41});
     lblS = MakeLabel(GroupBox2, "lblS", u"10", {45, 15, 17, 16}, bold);
     Label4 = MakeLabel(GroupBox2, "Label4", u"X>", {10, 15, 18, 16}, bold);
-    udS = MakeUpDown(GroupBox2, "udS", 30, 15, 0, 200, 10);
+    udS = MakeUpDown(GroupBox2, "udS", 30, 15, kMinThreshold, kMaxThreshold, 10);
 
     GroupBox3 = MakeGroupBox(client, "GroupBox3", u"Wahrscheinlichkeit", {5, 90, 256, 41});
     lblP = MakeLabel(GroupBox3, "lblP", u"P(X>10)=", {5, 15, 62, 16}, bold);
@@ -171,7 +171,7 @@ void TfrmQZ::CreateControls() {
     GroupBox6 = MakeGroupBox(client, "GroupBox6", u"Verteilung berechnen", {180, 0, 146, 41});
     lblmax = MakeLabel(GroupBox6, "lblmax", u"20", {114, 15, 17, 16}, bold);
     Label10 = MakeLabel(GroupBox6, "Label10", u"Maximalwert:", {10, 15, 90, 16}, bold);
-    udmax = MakeUpDown(GroupBox6, "udmax", 100, 15, 1, 100, 20);
+    udmax = MakeUpDown(GroupBox6, "udmax", 100, 15, kMinMaximum, kMaxMaximum, 20);
 
     btndraw = MakeButton(client, "btndraw", u"Verteilung", {265, 110, 61, 21});
 
