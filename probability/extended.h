@@ -5,13 +5,12 @@
 // digits that the 15-digit texts show.
 //
 // Where long double is that format (x86 with g++, clang or MinGW) Extended is long double.
-// Elsewhere (aarch64, whose long double has 113 bits; MSVC, whose long double is a double),
-// and wherever QZ_SOFT_EXTENDED is set, it is SoftExtended, the same format in software.
-// Both give the same bits for every operation the program does, so every platform shows
-// and writes the same texts. One difference stays: SoftExtended has no subnormals (values
-// below 2^-16382 become zero); no probability comes anywhere near them. Beyond + - * /, comparisons
-// and exact conversions from integers, every use of a value goes through the functions below, which
-// behave alike on both types.
+// Elsewhere (aarch64, whose long double has 113 bits; MSVC, whose long double is a double;
+// WebAssembly), and wherever QZ_SOFT_EXTENDED is set, it is SoftExtended, the same format in
+// software, subnormals, infinities and NaNs included. Both give the same bits for every
+// operation the program does, so every platform shows and writes the same texts. Beyond
+// + - * /, comparisons and exact conversions from integers, every use of a value goes through
+// the functions below, which behave alike on both types.
 
 #include "probability/extended_bits.h"
 

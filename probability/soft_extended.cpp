@@ -1,156 +1,395 @@
 #include "probability/soft_extended.h"
 
+#include <algorithm>
+#include <bit>
 #include <climits>
 #include <cmath>
-#include <limits>
 
 namespace qz {
 
 namespace {
 
-using Backend = SoftExtended::backend_type;
+using soft_detail::kSignBit;
+using soft_detail::kTopBit;
+using soft_detail::Wide;
 
-// Boost keeps the significand normalised (top bit set) and value = significand ×
-// 2^(exponent − 63); zero, infinity and NaN have exponents of their own.
-constexpr int kSignificandBits = 64;
-static_assert(Backend::bit_count == kSignificandBits);
+constexpr std::int32_t kBias = kExtendedExponentBias;
+constexpr std::int32_t kMaxExponent = kExtendedExponentMax;
 
-std::uint64_t SignificandOf(const SoftExtended& x) {
-    const auto& bits = x.backend().bits();
-    constexpr unsigned kLimbBits = sizeof(*bits.limbs()) * CHAR_BIT;
-    std::uint64_t value = 0;
-    for (unsigned i = 0, shift = 0; i < bits.size() && shift < kSignificandBits;
-         ++i, shift += kLimbBits) {
-        value |= static_cast<std::uint64_t>(bits.limbs()[i]) << shift;
+// (high · 2^64 + low) / divisor for high < divisor: the quotient and the remainder.
+Wide DivideWide(std::uint64_t high, std::uint64_t low, std::uint64_t divisor) {
+#if QZ_SOFT_EXTENDED_INT128
+    const soft_detail::UInt128 dividend = (static_cast<soft_detail::UInt128>(high) << 64) | low;
+    return {static_cast<std::uint64_t>(dividend / divisor),
+            static_cast<std::uint64_t>(dividend % divisor)};
+#else
+    // One quotient bit a step; the remainder stays below the divisor, so 2r + 1 < 2^65.
+    std::uint64_t quotient = 0;
+    std::uint64_t remainder = high;
+    for (int i = 63; i >= 0; --i) {
+        const std::uint64_t carry = remainder >> 63;
+        remainder = (remainder << 1) | ((low >> i) & 1);
+        quotient <<= 1;
+        if (carry != 0 || remainder >= divisor) {
+            remainder -= divisor;
+            quotient |= 1;
+        }
     }
-    return value;
+    return {quotient, remainder};
+#endif
 }
 
-// significand × 2^(exponent − 63), exact for every normal extended value.
-SoftExtended Compose(bool negative, std::uint64_t significand, std::int32_t exponent) {
-    SoftExtended value =
-        boost::multiprecision::ldexp(SoftExtended(significand), exponent - (kSignificandBits - 1));
-    return negative ? -value : value;
+// A finite non-zero value as sign, biased exponent and significand with its top bit set;
+// a subnormal's exponent goes below 1.
+struct Unpacked {
+    std::uint32_t sign;
+    std::int32_t exponent;
+    std::uint64_t significand;
+};
+
+bool IsZero(const ExtendedBits& bits) {
+    return bits.exponent == 0 && bits.significand == 0;
+}
+bool IsNanBits(const ExtendedBits& bits) {
+    return bits.exponent == kMaxExponent && (bits.significand << 1) != 0;
+}
+bool IsInfiniteBits(const ExtendedBits& bits) {
+    return bits.exponent == kMaxExponent && (bits.significand << 1) == 0;
+}
+
+Unpacked Normalised(const ExtendedBits& bits) {
+    const std::uint32_t sign = bits.negative ? kSignBit : 0;
+    if (bits.exponent != 0) {
+        return {sign, bits.exponent, bits.significand};
+    }
+    const int zeros = std::countl_zero(bits.significand);
+    return {sign, 1 - zeros, bits.significand << zeros};
+}
+
+SoftExtended Make(std::uint32_t sign, std::uint32_t exponent, std::uint64_t significand) {
+    return SoftExtended::FromBits({sign != 0, static_cast<std::uint16_t>(exponent), significand});
+}
+
+SoftExtended Zero(std::uint32_t sign) {
+    return Make(sign, 0, 0);
+}
+SoftExtended Infinity(std::uint32_t sign) {
+    return Make(sign, kExtendedExponentMax, kTopBit);
+}
+// The x87's answer to an invalid operation (inf − inf, 0 × inf, 0 / 0, inf / inf).
+SoftExtended Indefinite() {
+    return Make(kSignBit, kExtendedExponentMax, std::uint64_t{3} << 62);
+}
+
+// The NaN result of an operation with a NaN operand: that NaN made quiet. Of two NaNs a
+// quiet one goes before a signalling one; of two of a kind, the larger significand.
+SoftExtended PropagateNan(const ExtendedBits& x, const ExtendedBits& y) {
+    constexpr std::uint64_t kQuiet = std::uint64_t{1} << 62;
+    const bool xNan = IsNanBits(x);
+    const bool yNan = IsNanBits(y);
+    const ExtendedBits* pick = &x;
+    if (xNan && yNan) {
+        const bool xQuiet = (x.significand & kQuiet) != 0;
+        const bool yQuiet = (y.significand & kQuiet) != 0;
+        if (xQuiet != yQuiet ? yQuiet
+                             : (y.significand > x.significand ||
+                                (y.significand == x.significand && !y.negative))) {
+            pick = &y;
+        }
+    } else if (yNan) {
+        pick = &y;
+    }
+    return Make(pick->negative ? kSignBit : 0, kExtendedExponentMax, pick->significand | kQuiet);
+}
+
+// (high, low) shifted right by count; the bits shifted out leave a one in the lowest bit.
+Wide ShiftRightSticky(Wide value, std::int32_t count) {
+    if (count <= 0) {
+        return value;
+    }
+    if (count < 64) {
+        const auto c = static_cast<unsigned>(count);
+        const bool lost = (value.low << (64 - c)) != 0;
+        return {value.high >> c,
+                (value.low >> c) | (value.high << (64 - c)) | static_cast<std::uint64_t>(lost)};
+    }
+    if (count < 128) {
+        const auto c = static_cast<unsigned>(count - 64);
+        const bool lost = value.low != 0 || (c != 0 && (value.high << (64 - c)) != 0);
+        return {0, (c == 0 ? value.high : value.high >> c) | static_cast<std::uint64_t>(lost)};
+    }
+    return {0, static_cast<std::uint64_t>((value.high | value.low) != 0)};
+}
+
+// value.high · 2^(exponent − bias − 63) plus the fraction value.low / 2^64 of a unit, the
+// high word's top bit set, rounded once to nearest, ties to even: to a subnormal below the
+// smallest normal exponent, to infinity above the largest.
+SoftExtended RoundAndPack(std::uint32_t sign, std::int32_t exponent, Wide value) {
+    if (exponent < 1) {
+        value = ShiftRightSticky(value, 1 - exponent);
+        exponent = 0;
+    }
+    const std::uint64_t up =
+        (value.low >> 63) & (static_cast<std::uint64_t>((value.low << 1) != 0) | (value.high & 1));
+    std::uint64_t significand = value.high + up;
+    if (exponent == 0) {
+        // A subnormal that rounded up to 2^63 is the smallest normal number.
+        return Make(sign, static_cast<std::uint32_t>(significand >> 63), significand);
+    }
+    if (significand == 0) {
+        significand = kTopBit;
+        ++exponent;
+    }
+    if (exponent >= kMaxExponent) {
+        return Infinity(sign);
+    }
+    return Make(sign, static_cast<std::uint32_t>(exponent), significand);
 }
 
 } // namespace
 
+SoftExtended::SoftExtended(double value) {
+    const auto bits = std::bit_cast<std::uint64_t>(value);
+    const std::uint32_t sign = (bits >> 63) != 0 ? kSignBit : 0;
+    const auto exponent = static_cast<std::int32_t>((bits >> 52) & 0x7FF);
+    const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
+    if (exponent == 0x7FF) {
+        // Infinity, or a NaN made quiet with its payload on top, as the x87 loads it.
+        *this = fraction == 0 ? Infinity(sign)
+                              : Make(sign, kExtendedExponentMax,
+                                     kTopBit | (std::uint64_t{1} << 62) | (fraction << 11));
+    } else if (exponent == 0) {
+        if (fraction == 0) {
+            *this = Zero(sign);
+        } else {
+            // A subnormal double, fraction · 2^-1074, is a normal extended value.
+            const int zeros = std::countl_zero(fraction);
+            *this = Make(sign, static_cast<std::uint32_t>(kBias - 1074 + 63 - zeros),
+                         fraction << zeros);
+        }
+    } else {
+        *this = Make(sign, static_cast<std::uint32_t>(exponent - 1023 + kBias),
+                     kTopBit | (fraction << 11));
+    }
+}
+
+SoftExtended::operator double() const {
+    return NarrowToDouble(*this);
+}
+
+std::uint64_t SoftExtended::TruncatedMagnitude() const {
+    const ExtendedBits bits = Bits();
+    const std::int32_t e = static_cast<std::int32_t>(bits.exponent) - kBias;
+    if (bits.exponent == kMaxExponent || e < 0 || e > 63) {
+        return 0; // below one, or beyond every 64-bit integer
+    }
+    return bits.significand >> (63 - e);
+}
+
+SoftExtended SoftExtended::AddSlow(SoftExtended x, SoftExtended y) {
+    const ExtendedBits xb = x.Bits();
+    const ExtendedBits yb = y.Bits();
+    if (IsNanBits(xb) || IsNanBits(yb)) {
+        return PropagateNan(xb, yb);
+    }
+    if (IsInfiniteBits(xb)) {
+        return IsInfiniteBits(yb) && xb.negative != yb.negative ? Indefinite() : x;
+    }
+    if (IsInfiniteBits(yb)) {
+        return y;
+    }
+    if (IsZero(xb)) {
+        // +0 + -0 is +0 when rounding to nearest; only two negative zeros give -0.
+        return IsZero(yb) ? Zero(xb.negative && yb.negative ? kSignBit : 0) : y;
+    }
+    if (IsZero(yb)) {
+        return x;
+    }
+    // Subnormals as they are, with the smallest normal exponent: the significands then line
+    // up, and (exponent, significand) orders the magnitudes.
+    std::int32_t ex = std::max<std::int32_t>(xb.exponent, 1);
+    std::int32_t ey = std::max<std::int32_t>(yb.exponent, 1);
+    const bool bigIsX = ex > ey || (ex == ey && xb.significand >= yb.significand);
+    const ExtendedBits& big = bigIsX ? xb : yb;
+    const ExtendedBits& small = bigIsX ? yb : xb;
+    const std::int32_t e = bigIsX ? ex : ey;
+    const std::int32_t d = bigIsX ? ex - ey : ey - ex;
+    // Two bits of headroom above the larger significand for the carry.
+    const Wide a{big.significand >> 2, big.significand << 62};
+    const Wide b = ShiftRightSticky({small.significand >> 2, small.significand << 62}, d);
+    Wide r{};
+    if (big.negative == small.negative) {
+        r.low = a.low + b.low;
+        r.high = a.high + b.high + static_cast<std::uint64_t>(r.low < a.low);
+    } else {
+        r.low = a.low - b.low;
+        r.high = a.high - b.high - static_cast<std::uint64_t>(a.low < b.low);
+    }
+    if (r.high == 0 && r.low == 0) {
+        return Zero(0);
+    }
+    const int zeros = r.high != 0 ? std::countl_zero(r.high) : 64 + std::countl_zero(r.low);
+    if (zeros >= 64) {
+        r = {r.low << (zeros - 64), 0};
+    } else if (zeros > 0) {
+        r = {(r.high << zeros) | (r.low >> (64 - zeros)), r.low << zeros};
+    }
+    // The larger significand's top bit sat at bit 125; it now sits at 127.
+    return RoundAndPack(big.negative ? kSignBit : 0, e + 2 - zeros, r);
+}
+
+SoftExtended SoftExtended::MultiplySlow(SoftExtended x, SoftExtended y) {
+    const ExtendedBits xb = x.Bits();
+    const ExtendedBits yb = y.Bits();
+    if (IsNanBits(xb) || IsNanBits(yb)) {
+        return PropagateNan(xb, yb);
+    }
+    const std::uint32_t sign = (xb.negative != yb.negative) ? kSignBit : 0;
+    if (IsInfiniteBits(xb) || IsInfiniteBits(yb)) {
+        return IsZero(xb) || IsZero(yb) ? Indefinite() : Infinity(sign);
+    }
+    if (IsZero(xb) || IsZero(yb)) {
+        return Zero(sign);
+    }
+    const Unpacked a = Normalised(xb);
+    const Unpacked b = Normalised(yb);
+    Wide p = soft_detail::MultiplyWide(a.significand, b.significand);
+    const bool top = (p.high >> 63) != 0;
+    if (!top) {
+        p = {(p.high << 1) | (p.low >> 63), p.low << 1};
+    }
+    return RoundAndPack(sign, a.exponent + b.exponent - kBias + (top ? 1 : 0), p);
+}
+
+SoftExtended operator/(SoftExtended x, SoftExtended y) {
+    const ExtendedBits xb = x.Bits();
+    const ExtendedBits yb = y.Bits();
+    if (IsNanBits(xb) || IsNanBits(yb)) {
+        return PropagateNan(xb, yb);
+    }
+    const std::uint32_t sign = (xb.negative != yb.negative) ? kSignBit : 0;
+    if (IsInfiniteBits(xb)) {
+        return IsInfiniteBits(yb) ? Indefinite() : Infinity(sign);
+    }
+    if (IsInfiniteBits(yb)) {
+        return Zero(sign);
+    }
+    if (IsZero(yb)) {
+        return IsZero(xb) ? Indefinite() : Infinity(sign);
+    }
+    if (IsZero(xb)) {
+        return Zero(sign);
+    }
+    const Unpacked a = Normalised(xb);
+    const Unpacked b = Normalised(yb);
+    // A 64-bit quotient in [2^63, 2^64); the remainder tells below, at or above half a unit.
+    Wide q{};
+    std::int32_t exponent = a.exponent - b.exponent + kBias;
+    if (a.significand >= b.significand) {
+        q = DivideWide(a.significand >> 1, a.significand << 63, b.significand);
+    } else {
+        q = DivideWide(a.significand, 0, b.significand);
+        --exponent;
+    }
+    const std::uint64_t remainder = q.low;
+    const std::uint64_t rest = b.significand - remainder;
+    std::uint64_t fraction = 0;
+    if (remainder >= rest) {
+        fraction |= kTopBit;
+    }
+    if (remainder != 0 && remainder != rest) {
+        fraction |= 1;
+    }
+    return RoundAndPack(sign, exponent, {q.high, fraction});
+}
+
 bool IsNan(const SoftExtended& x) {
-    return x.backend().exponent() == Backend::exponent_nan;
+    return IsNanBits(x.Bits());
 }
 
 bool IsInfinite(const SoftExtended& x) {
-    return x.backend().exponent() == Backend::exponent_infinity;
+    return IsInfiniteBits(x.Bits());
 }
 
 std::int32_t BinaryExponent(const SoftExtended& x) {
-    return x.backend().exponent();
+    const ExtendedBits bits = x.Bits();
+    if (IsZero(bits)) {
+        return FP_ILOGB0;
+    }
+    if (bits.exponent == kMaxExponent) {
+        return IsNanBits(bits) ? FP_ILOGBNAN : INT_MAX;
+    }
+    return Normalised(bits).exponent - kBias;
 }
 
 SoftExtended RoundHalfEven(const SoftExtended& x) {
-    const auto exponent = x.backend().exponent();
-    if (exponent == Backend::exponent_zero || IsNan(x) || IsInfinite(x) ||
-        exponent >= kSignificandBits - 1) {
-        return x; // zero, not finite, or an integer already
+    const ExtendedBits bits = x.Bits();
+    if (IsNanBits(bits)) {
+        return PropagateNan(bits, bits);
     }
-    const bool negative = x.backend().sign();
-    if (exponent < -1) {
-        return negative ? -SoftExtended(0) : SoftExtended(0); // |x| < 1/2
+    const std::int32_t e = static_cast<std::int32_t>(bits.exponent) - kBias;
+    if (bits.exponent == kMaxExponent || IsZero(bits) || e >= 63) {
+        return x; // infinite, zero, or an integer already
     }
-    // exponent from -1 to 62: the low 63 - exponent bits (1 to 64) are the fraction.
-    const std::uint64_t significand = SignificandOf(x);
-    const int fractionBits = kSignificandBits - 1 - exponent;
-    std::uint64_t integer = fractionBits == kSignificandBits ? 0 : significand >> fractionBits;
-    const std::uint64_t fraction = fractionBits == kSignificandBits
-                                       ? significand
-                                       : significand & ((std::uint64_t{1} << fractionBits) - 1);
+    const std::uint32_t sign = bits.negative ? kSignBit : 0;
+    if (e < -1) {
+        return Zero(sign); // |x| < 1/2, subnormals included
+    }
+    // e from -1 to 62: the low 63 - e bits (1 to 64) are the fraction.
+    const auto fractionBits = static_cast<unsigned>(63 - e);
+    std::uint64_t integer = fractionBits == 64 ? 0 : bits.significand >> fractionBits;
+    const std::uint64_t fraction =
+        fractionBits == 64 ? bits.significand
+                           : bits.significand & ((std::uint64_t{1} << fractionBits) - 1);
     const std::uint64_t half = std::uint64_t{1} << (fractionBits - 1);
     if (fraction > half || (fraction == half && (integer & 1) != 0)) {
         ++integer; // at most 2^63: no overflow
     }
     const SoftExtended rounded(integer);
-    return negative ? -rounded : rounded;
-}
-
-ExtendedBits BitsOf(const SoftExtended& x) {
-    ExtendedBits bits;
-    bits.negative = x.backend().sign();
-    const auto exponent = x.backend().exponent();
-    if (exponent == Backend::exponent_zero) {
-        return bits;
-    }
-    bits.exponent = kExtendedExponentMax;
-    if (exponent == Backend::exponent_infinity) {
-        bits.significand = std::uint64_t{1} << 63;
-    } else if (exponent == Backend::exponent_nan) {
-        bits.significand = std::uint64_t{3} << 62; // the x87 quiet NaN
-    } else {
-        bits.exponent = static_cast<std::uint16_t>(exponent + kExtendedExponentBias);
-        bits.significand = SignificandOf(x);
-    }
-    return bits;
-}
-
-SoftExtended SoftFromBits(const ExtendedBits& bits) {
-    SoftExtended value;
-    if (bits.exponent == kExtendedExponentMax) {
-        const bool nan = (bits.significand << 1) != 0;
-        value = nan ? std::numeric_limits<SoftExtended>::quiet_NaN()
-                    : std::numeric_limits<SoftExtended>::infinity();
-        return bits.negative ? -value : value;
-    }
-    if (bits.exponent == 0 || bits.significand == 0) {
-        return bits.negative ? -SoftExtended(0) : SoftExtended(0);
-    }
-    return Compose(bits.negative, bits.significand,
-                   static_cast<std::int32_t>(bits.exponent) - kExtendedExponentBias);
-}
-
-SoftExtended SoftFromDouble(double value) {
-    if (value == 0.0 || !std::isfinite(value)) {
-        return SoftExtended(value); // zeros (with their sign), infinities and NaN
-    }
-    int exponent = 0;
-    const double fraction = std::frexp(std::fabs(value), &exponent); // [1/2, 1)
-    // The 53 bits of a double fit the 64 of the significand; ldexp by 64 is exact.
-    const auto significand = static_cast<std::uint64_t>(std::ldexp(fraction, kSignificandBits));
-    return Compose(std::signbit(value), significand, exponent - 1);
+    return sign != 0 ? -rounded : rounded;
 }
 
 double NarrowToDouble(const SoftExtended& x) {
-    const bool negative = x.backend().sign();
-    const auto exponent = x.backend().exponent();
-    if (exponent == Backend::exponent_zero) {
-        return negative ? -0.0 : 0.0;
+    const ExtendedBits bits = x.Bits();
+    const std::uint64_t sign = bits.negative ? kTopBit : 0;
+    constexpr std::uint64_t kInfinity = std::uint64_t{0x7FF} << 52;
+    if (bits.exponent == kMaxExponent) {
+        if ((bits.significand << 1) == 0) {
+            return std::bit_cast<double>(sign | kInfinity);
+        }
+        // The top of the payload, made quiet.
+        return std::bit_cast<double>(sign | kInfinity | (std::uint64_t{1} << 51) |
+                                     ((bits.significand >> 11) & ((std::uint64_t{1} << 52) - 1)));
     }
-    if (IsNan(x)) {
-        return std::numeric_limits<double>::quiet_NaN();
+    if (IsZero(bits)) {
+        return std::bit_cast<double>(sign);
     }
-    if (IsInfinite(x) || exponent > std::numeric_limits<double>::max_exponent - 1) {
-        return negative ? -std::numeric_limits<double>::infinity()
-                        : std::numeric_limits<double>::infinity();
+    const Unpacked u = Normalised(bits);
+    const std::int32_t e = u.exponent - kBias;
+    if (e > 1023) {
+        return std::bit_cast<double>(sign | kInfinity);
     }
     // Keep 53 bits of a normal double, fewer for a subnormal one (below 2^-1022).
-    constexpr int kDoubleMinExponent = std::numeric_limits<double>::min_exponent - 1; // -1022
-    constexpr int kDropped = kSignificandBits - std::numeric_limits<double>::digits;  // 11
-    const int shift =
-        kDropped + (exponent < kDoubleMinExponent ? kDoubleMinExponent - exponent : 0);
-    if (shift > kSignificandBits) {
-        return negative ? -0.0 : 0.0; // below half the smallest subnormal double
+    constexpr std::int32_t kDoubleMinExponent = -1022;
+    const std::int32_t shift = 11 + (e < kDoubleMinExponent ? kDoubleMinExponent - e : 0);
+    if (shift > 64) {
+        return std::bit_cast<double>(sign); // below half the smallest subnormal double
     }
-    const std::uint64_t significand = SignificandOf(x);
-    std::uint64_t kept = shift == kSignificandBits ? 0 : significand >> shift;
+    const auto s = static_cast<unsigned>(shift);
+    std::uint64_t kept = s == 64 ? 0 : u.significand >> s;
     const std::uint64_t rest =
-        shift == kSignificandBits ? significand : significand & ((std::uint64_t{1} << shift) - 1);
-    const std::uint64_t half = std::uint64_t{1} << (shift - 1);
+        s == 64 ? u.significand : u.significand & ((std::uint64_t{1} << s) - 1);
+    const std::uint64_t half = std::uint64_t{1} << (s - 1);
     if (rest > half || (rest == half && (kept & 1) != 0)) {
-        ++kept; // may carry into the next power of two, which the double holds as well
+        ++kept;
     }
-    // kept has at most 54 bits and the scale stays in range, so this is exact (or overflows
-    // to infinity, as the rounding carried past the largest double).
-    const double magnitude =
-        std::ldexp(static_cast<double>(kept), exponent - (kSignificandBits - 1) + shift);
-    return negative ? -magnitude : magnitude;
+    // kept holds the implicit bit at 2^52 for a normal double; a carry into 2^53 steps the
+    // exponent field, past the largest double into infinity. A subnormal that rounds up to
+    // 2^52 is the smallest normal double.
+    const std::uint64_t field =
+        e < kDoubleMinExponent ? kept
+                               : (static_cast<std::uint64_t>(e - kDoubleMinExponent) << 52) + kept;
+    return std::bit_cast<double>(sign | field);
 }
 
 } // namespace qz

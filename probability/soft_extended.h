@@ -2,44 +2,368 @@
 
 #include "probability/extended_bits.h"
 
-#include <boost/multiprecision/cpp_bin_float.hpp>
-
+#include <bit>
+#include <concepts>
 #include <cstdint>
+#include <limits>
+#include <string>
+#include <type_traits>
+
+// A 64 × 64 → 128-bit product: the compiler's 128-bit integer where it has one, four 32-bit
+// products elsewhere (MSVC). QZ_SOFT_EXTENDED_PORTABLE forces the second, so that it is tested
+// on machines that have the first.
+#if defined(__SIZEOF_INT128__) && !(defined(QZ_SOFT_EXTENDED_PORTABLE) && QZ_SOFT_EXTENDED_PORTABLE)
+#define QZ_SOFT_EXTENDED_INT128 1
+#else
+#define QZ_SOFT_EXTENDED_INT128 0
+#endif
 
 namespace qz {
 
-// The x87 80-bit extended format in software: a 64-bit significand, the exponent range
-// of the x87 normal numbers, every operation rounded to nearest, ties to even. Expression
-// templates are off so that every operation rounds on its own, as the hardware does.
-//
-// It has no subnormals: results below 2^-16382 become zero, where the x87 unit would keep
-// a subnormal. No probability comes anywhere near that (the smallest that the program
-// computes is above 2^-1000), so both types give the same bits for every value it shows.
-using SoftExtended = boost::multiprecision::number<
-    boost::multiprecision::backends::cpp_bin_float<
-        64, boost::multiprecision::backends::digit_base_2, void, std::int16_t, -16382, 16383>,
-    boost::multiprecision::et_off>;
+namespace soft_detail {
 
-// The helpers below behave exactly like their long double counterparts on an x87 unit,
-// where Boost's own functions do not (its nearbyint and rint round halves away from zero).
+struct Wide {
+    std::uint64_t high;
+    std::uint64_t low;
+};
+
+#if QZ_SOFT_EXTENDED_INT128
+__extension__ using UInt128 = unsigned __int128;
+
+inline Wide MultiplyWide(std::uint64_t a, std::uint64_t b) {
+    const UInt128 product = static_cast<UInt128>(a) * b;
+    return {static_cast<std::uint64_t>(product >> 64), static_cast<std::uint64_t>(product)};
+}
+#else
+inline Wide MultiplyWide(std::uint64_t a, std::uint64_t b) {
+    constexpr std::uint64_t kHalf = 0xFFFFFFFF;
+    const std::uint64_t aLow = a & kHalf, aHigh = a >> 32;
+    const std::uint64_t bLow = b & kHalf, bHigh = b >> 32;
+    const std::uint64_t lowLow = aLow * bLow;
+    const std::uint64_t highLow = aHigh * bLow;
+    const std::uint64_t lowHigh = aLow * bHigh;
+    const std::uint64_t highHigh = aHigh * bHigh;
+    // The middle column: at most 3 × (2^32 − 1), no overflow.
+    const std::uint64_t middle = (lowLow >> 32) + (highLow & kHalf) + (lowHigh & kHalf);
+    return {highHigh + (highLow >> 32) + (lowHigh >> 32) + (middle >> 32),
+            (middle << 32) | (lowLow & kHalf)};
+}
+#endif
+
+inline constexpr std::uint64_t kTopBit = std::uint64_t{1} << 63;
+inline constexpr std::uint32_t kSignBit = 0x8000;
+inline constexpr std::uint32_t kExponentMask = 0x7FFF;
+// e - 1 below this, in unsigned arithmetic, for the biased exponents of normal numbers.
+inline constexpr std::uint32_t kNormalExponents = 0x7FFE;
+
+} // namespace soft_detail
+
+// The x87 80-bit extended format in software, bit for bit as the x87 unit computes with its
+// precision control at 64 bits and rounding to nearest, ties to even: a 64-bit significand
+// with its explicit leading bit, a 15-bit exponent, subnormals, infinities and NaNs.
+//
+// The value is kept in the x87's own layout, so the bits are at hand for the hex text and
+// for tables of constants. The common case, two normal operands and a normal result, is
+// inline; everything else (zeros, subnormals, infinities, NaNs, overflow and underflow) goes
+// through one out-of-line path per operation.
+class SoftExtended {
+public:
+    constexpr SoftExtended() = default;
+
+    // Integers convert exactly, like an x87 integer load, implicitly as for long double.
+    template <std::integral T>
+    constexpr SoftExtended(T value) { // NOLINT(google-explicit-constructor)
+        if constexpr (std::is_signed_v<T>) {
+            const bool negative = value < 0;
+            const auto wide = static_cast<std::int64_t>(value);
+            const std::uint64_t magnitude =
+                negative ? ~static_cast<std::uint64_t>(wide) + 1 : static_cast<std::uint64_t>(wide);
+            *this = FromInteger(negative, magnitude);
+        } else {
+            *this = FromInteger(false, static_cast<std::uint64_t>(value));
+        }
+    }
+
+    // Exact, as every double (subnormals included) is an extended value.
+    SoftExtended(double value); // NOLINT(google-explicit-constructor)
+    // A long double would be narrowed to double first (and has 113 bits on some machines).
+    SoftExtended(long double) = delete;
+
+    static constexpr SoftExtended FromBits(const ExtendedBits& bits) {
+        SoftExtended x;
+        x.significand_ = bits.significand;
+        x.signExponent_ =
+            static_cast<std::uint16_t>(bits.exponent | (bits.negative ? soft_detail::kSignBit : 0));
+        return x;
+    }
+    constexpr ExtendedBits Bits() const {
+        return {(signExponent_ & soft_detail::kSignBit) != 0,
+                static_cast<std::uint16_t>(signExponent_ & kExtendedExponentMax), significand_};
+    }
+
+    // Toward zero, as a cast of a long double; for values in the target's range.
+    template <std::integral T> explicit operator T() const {
+        const std::uint64_t magnitude = TruncatedMagnitude();
+        if ((signExponent_ & soft_detail::kSignBit) != 0) {
+            return static_cast<T>(~magnitude + 1);
+        }
+        return static_cast<T>(magnitude);
+    }
+
+    // The nearest double, as NarrowToDouble.
+    explicit operator double() const;
+
+    friend constexpr SoftExtended operator-(SoftExtended x) {
+        x.signExponent_ ^= soft_detail::kSignBit;
+        return x;
+    }
+    friend SoftExtended operator+(SoftExtended x, SoftExtended y);
+    // A NaN subtrahend comes out with its own sign, as from the x87's subtraction.
+    friend SoftExtended operator-(SoftExtended x, SoftExtended y) {
+        if ((y.signExponent_ & soft_detail::kExponentMask) == soft_detail::kExponentMask &&
+            (y.significand_ << 1) != 0) {
+            return AddSlow(x, y);
+        }
+        return x + -y;
+    }
+    friend SoftExtended operator*(SoftExtended x, SoftExtended y);
+    friend SoftExtended operator/(SoftExtended x, SoftExtended y);
+
+    SoftExtended& operator+=(const SoftExtended& y) { return *this = *this + y; }
+    SoftExtended& operator-=(const SoftExtended& y) { return *this = *this - y; }
+    SoftExtended& operator*=(const SoftExtended& y) { return *this = *this * y; }
+    SoftExtended& operator/=(const SoftExtended& y) { return *this = *this / y; }
+
+    // IEEE comparisons: +0 equals -0, a NaN is unordered (only != holds).
+    friend bool operator==(const SoftExtended& x, const SoftExtended& y);
+    friend bool operator<(const SoftExtended& x, const SoftExtended& y);
+    friend bool operator!=(const SoftExtended& x, const SoftExtended& y) { return !(x == y); }
+    friend bool operator>(const SoftExtended& x, const SoftExtended& y) { return y < x; }
+    friend bool operator<=(const SoftExtended& x, const SoftExtended& y) { return x < y || x == y; }
+    friend bool operator>=(const SoftExtended& x, const SoftExtended& y) { return y <= x; }
+
+private:
+    static constexpr SoftExtended FromInteger(bool negative, std::uint64_t magnitude) {
+        SoftExtended x;
+        if (magnitude != 0) {
+            const int zeros = std::countl_zero(magnitude);
+            x.significand_ = magnitude << zeros;
+            x.signExponent_ = static_cast<std::uint16_t>(kExtendedExponentBias + 63 - zeros);
+        }
+        if (negative) {
+            x.signExponent_ |= soft_detail::kSignBit;
+        }
+        return x;
+    }
+
+    std::uint64_t TruncatedMagnitude() const;
+
+    static SoftExtended AddSlow(SoftExtended x, SoftExtended y);
+    static SoftExtended MultiplySlow(SoftExtended x, SoftExtended y);
+
+    std::uint64_t significand_ = 0;
+    std::uint16_t signExponent_ = 0; // sign bit, then the biased exponent
+};
+
+// Both normal and a normal result: one rounding of the exact sum or difference. The cases
+// follow the exponent difference d of the larger and the smaller magnitude.
+inline SoftExtended operator+(SoftExtended x, SoftExtended y) {
+    using soft_detail::kTopBit;
+    const std::uint32_t ex = x.signExponent_ & soft_detail::kExponentMask;
+    const std::uint32_t ey = y.signExponent_ & soft_detail::kExponentMask;
+    if (ex - 1 >= soft_detail::kNormalExponents || ey - 1 >= soft_detail::kNormalExponents) {
+        return SoftExtended::AddSlow(x, y); // a zero, subnormal, infinity or NaN
+    }
+    // Values, not references, keep both operands in registers.
+    const bool bigIsX = ex > ey || (ex == ey && x.significand_ >= y.significand_);
+    std::uint32_t e = bigIsX ? ex : ey;
+    const std::uint32_t d = bigIsX ? ex - ey : ey - ex;
+    const std::uint64_t a = bigIsX ? x.significand_ : y.significand_;
+    const std::uint64_t b = bigIsX ? y.significand_ : x.significand_;
+    const std::uint32_t sign = (bigIsX ? x.signExponent_ : y.signExponent_) & soft_detail::kSignBit;
+    std::uint64_t result = 0;
+
+    if (((x.signExponent_ ^ y.signExponent_) & soft_detail::kSignBit) == 0) {
+        if (d > 64) {
+            return bigIsX ? x : y; // the smaller is below half a unit of the larger
+        }
+        std::uint64_t rest = 0; // the bits of b below a's last place, from the top
+        std::uint64_t shifted = 0;
+        if (d == 64) {
+            rest = b;
+        } else {
+            shifted = b >> d;
+            rest = (b << (63 - d)) << 1;
+        }
+        std::uint64_t sum = a + shifted;
+        if (sum < a) { // a carry out of the top bit: one place more
+            rest = (sum << 63) | (rest >> 1) | (rest & 1);
+            sum = (sum >> 1) | kTopBit;
+            ++e;
+        }
+        const std::uint64_t up = (rest >> 63) & (((rest << 1) != 0) | (sum & 1));
+        result = sum + up;
+        if (result == 0) { // rounded up to the next power of two
+            result = kTopBit;
+            ++e;
+        }
+        if (e >= soft_detail::kExponentMask) {
+            return SoftExtended::AddSlow(x, y);
+        }
+    } else if (d == 0) {
+        // Nearly equal magnitudes: the difference is exact.
+        const std::uint64_t difference = a - b;
+        if (difference == 0) {
+            return SoftExtended(); // +0 in round to nearest
+        }
+        const auto zeros = static_cast<std::uint32_t>(std::countl_zero(difference));
+        if (zeros >= e) {
+            return SoftExtended::AddSlow(x, y); // a subnormal difference
+        }
+        result = difference << zeros;
+        e -= zeros;
+    } else if (d == 1) {
+        // b/2 has one bit below a's last place: the difference is exact or a tie.
+        const std::uint64_t half = b & 1;
+        const std::uint64_t difference = a - (b >> 1) - half; // plus half a unit
+        if ((difference & kTopBit) != 0) {
+            result = difference + (half & difference); // a tie goes to the even neighbour
+        } else {
+            const std::uint64_t doubled = (difference << 1) | half; // exact, in half units
+            const auto zeros = static_cast<std::uint32_t>(std::countl_zero(doubled));
+            if (zeros + 1 >= e) {
+                return SoftExtended::AddSlow(x, y);
+            }
+            result = doubled << zeros;
+            e -= zeros + 1;
+        }
+    } else {
+        // d >= 2: the difference loses at most one leading place. b aligned below a as a
+        // 128-bit value, the bits beyond kept as one sticky bit.
+        std::uint64_t bHigh = 0;
+        std::uint64_t bLow = 0;
+        if (d < 64) {
+            bHigh = b >> d;
+            bLow = b << (64 - d);
+        } else if (d == 64) {
+            bLow = b;
+        } else if (d < 128) {
+            bLow = (b >> (d - 64)) | static_cast<std::uint64_t>((b << (128 - d)) != 0);
+        } else {
+            bLow = 1;
+        }
+        std::uint64_t low = 0 - bLow;
+        std::uint64_t high = a - bHigh - static_cast<std::uint64_t>(bLow != 0);
+        if ((high & kTopBit) == 0) {
+            high = (high << 1) | (low >> 63);
+            low <<= 1;
+            --e;
+        }
+        const std::uint64_t up = (low >> 63) & (((low << 1) != 0) | (high & 1));
+        result = high + up;
+        if (result == 0) {
+            result = kTopBit;
+            ++e;
+        }
+        if (e == 0) {
+            return SoftExtended::AddSlow(x, y);
+        }
+    }
+    SoftExtended sum;
+    sum.significand_ = result;
+    sum.signExponent_ = static_cast<std::uint16_t>(sign | e);
+    return sum;
+}
+
+// Both normal and a normal result: the 128-bit product rounded once.
+inline SoftExtended operator*(SoftExtended x, SoftExtended y) {
+    const std::uint32_t ex = x.signExponent_ & soft_detail::kExponentMask;
+    const std::uint32_t ey = y.signExponent_ & soft_detail::kExponentMask;
+    if (ex - 1 < soft_detail::kNormalExponents && ey - 1 < soft_detail::kNormalExponents) {
+        auto [high, low] = soft_detail::MultiplyWide(x.significand_, y.significand_);
+        // The product of two significands in [2^63, 2^64) has its top bit at 127 or 126.
+        const std::uint64_t top = high >> 63;
+        const std::uint64_t shift = top ^ 1;
+        high = (high << shift) | ((low >> 63) & shift);
+        low <<= shift;
+        std::int32_t e = static_cast<std::int32_t>(ex + ey + static_cast<std::uint32_t>(top)) -
+                         kExtendedExponentBias;
+        const std::uint64_t up = (low >> 63) & (((low << 1) != 0) | (high & 1));
+        high += up;
+        if (high == 0) {
+            high = soft_detail::kTopBit;
+            ++e;
+        }
+        if (e >= 1 && e < kExtendedExponentMax) {
+            SoftExtended product;
+            product.significand_ = high;
+            product.signExponent_ = static_cast<std::uint16_t>(
+                ((x.signExponent_ ^ y.signExponent_) & soft_detail::kSignBit) |
+                static_cast<std::uint32_t>(e));
+            return product;
+        }
+    }
+    return SoftExtended::MultiplySlow(x, y);
+}
+
+inline bool operator==(const SoftExtended& x, const SoftExtended& y) {
+    const std::uint32_t ex = x.signExponent_ & soft_detail::kExponentMask;
+    const std::uint32_t ey = y.signExponent_ & soft_detail::kExponentMask;
+    if ((ex == soft_detail::kExponentMask && (x.significand_ << 1) != 0) ||
+        (ey == soft_detail::kExponentMask && (y.significand_ << 1) != 0)) {
+        return false; // a NaN
+    }
+    if (x.significand_ == 0 && y.significand_ == 0) {
+        return true; // zeros of either sign
+    }
+    return x.signExponent_ == y.signExponent_ && x.significand_ == y.significand_;
+}
+
+inline bool operator<(const SoftExtended& x, const SoftExtended& y) {
+    const std::uint32_t ex = x.signExponent_ & soft_detail::kExponentMask;
+    const std::uint32_t ey = y.signExponent_ & soft_detail::kExponentMask;
+    if ((ex == soft_detail::kExponentMask && (x.significand_ << 1) != 0) ||
+        (ey == soft_detail::kExponentMask && (y.significand_ << 1) != 0)) {
+        return false;
+    }
+    const bool xNegative = (x.signExponent_ & soft_detail::kSignBit) != 0;
+    const bool yNegative = (y.signExponent_ & soft_detail::kSignBit) != 0;
+    if (x.significand_ == 0 && y.significand_ == 0) {
+        return false;
+    }
+    if (xNegative != yNegative) {
+        return xNegative;
+    }
+    // One sign: the exponent, then the significand, orders the magnitudes.
+    const bool smaller = ex < ey || (ex == ey && x.significand_ < y.significand_);
+    const bool larger = ex > ey || (ex == ey && x.significand_ > y.significand_);
+    return xNegative ? larger : smaller;
+}
+
+// The helpers below behave exactly like their long double counterparts on an x87 unit.
 
 // The nearest integer, ties to even (as nearbyint in the default rounding mode).
 SoftExtended RoundHalfEven(const SoftExtended& x);
 
-// The binary exponent b with 2^b <= |x| < 2^(b+1), for finite non-zero x (as ilogb).
+// The binary exponent b with 2^b <= |x| < 2^(b+1) (as ilogb, subnormals included; zero,
+// infinity and NaN give ilogb's FP_ILOGB0, INT_MAX and FP_ILOGBNAN).
 std::int32_t BinaryExponent(const SoftExtended& x);
 
 bool IsNan(const SoftExtended& x);
 bool IsInfinite(const SoftExtended& x);
 
-ExtendedBits BitsOf(const SoftExtended& x);
-// The value of bits; a subnormal bit pattern becomes zero (see above).
-SoftExtended SoftFromBits(const ExtendedBits& bits);
+inline ExtendedBits BitsOf(const SoftExtended& x) {
+    return x.Bits();
+}
+inline SoftExtended SoftFromBits(const ExtendedBits& bits) {
+    return SoftExtended::FromBits(bits);
+}
+inline SoftExtended SoftFromDouble(double value) {
+    return SoftExtended(value);
+}
 
-// A double widened: exact, as every double (subnormals included) is an extended value.
-SoftExtended SoftFromDouble(double value);
-
-// The nearest double, ties to even, subnormal doubles and overflow to infinity included.
+// The nearest double, ties to even, subnormal doubles and overflow to infinity included;
+// a NaN keeps its sign and the top of its payload, as the x87 stores it.
 double NarrowToDouble(const SoftExtended& x);
 
 inline std::string HexLiteral(const SoftExtended& x) {
@@ -47,3 +371,41 @@ inline std::string HexLiteral(const SoftExtended& x) {
 }
 
 } // namespace qz
+
+namespace std {
+template <> struct numeric_limits<qz::SoftExtended> {
+    static constexpr bool is_specialized = true;
+    static constexpr bool is_signed = true;
+    static constexpr bool is_integer = false;
+    static constexpr bool is_exact = false;
+    static constexpr bool has_infinity = true;
+    static constexpr bool has_quiet_NaN = true;
+    static constexpr int radix = 2;
+    static constexpr int digits = 64;
+    static constexpr int min_exponent = -16381;
+    static constexpr int max_exponent = 16384;
+
+    static constexpr qz::SoftExtended infinity() {
+        return qz::SoftExtended::FromBits(
+            {false, qz::kExtendedExponentMax, std::uint64_t{1} << 63});
+    }
+    static constexpr qz::SoftExtended quiet_NaN() {
+        return qz::SoftExtended::FromBits(
+            {false, qz::kExtendedExponentMax, std::uint64_t{3} << 62});
+    }
+    static constexpr qz::SoftExtended max() {
+        return qz::SoftExtended::FromBits({false, qz::kExtendedExponentMax - 1, ~std::uint64_t{0}});
+    }
+    static constexpr qz::SoftExtended lowest() { return -max(); }
+    static constexpr qz::SoftExtended min() {
+        return qz::SoftExtended::FromBits({false, 1, std::uint64_t{1} << 63});
+    }
+    static constexpr qz::SoftExtended denorm_min() {
+        return qz::SoftExtended::FromBits({false, 0, 1});
+    }
+    static constexpr qz::SoftExtended epsilon() {
+        return qz::SoftExtended::FromBits(
+            {false, qz::kExtendedExponentBias - 63, std::uint64_t{1} << 63});
+    }
+};
+} // namespace std

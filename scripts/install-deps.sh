@@ -7,8 +7,6 @@ packages=(
     cmake g++ libgtest-dev libbenchmark-dev
     # the command line of qzcalc (header-only)
     libcli11-dev
-    # the software extended type, Boost.Multiprecision (header-only)
-    libboost-dev
     # the desktop program
     qt6-base-dev qt6-qpa-plugins fonts-liberation2 qt6-translations-l10n
     # tests: a German locale, a real X server driven like a user, screenshots

@@ -21,7 +21,7 @@ say() {
 
 # --- What the cross builds need, installed when missing --------------------------------------
 packages=(
-    cmake g++ libgtest-dev googletest libboost-dev libcli11-dev locales
+    cmake g++ libgtest-dev googletest libcli11-dev locales
     g++-aarch64-linux-gnu libc6-dev-arm64-cross qemu-user
     g++-mingw-w64-x86-64-posix wine wine64
 )

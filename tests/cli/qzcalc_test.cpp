@@ -789,7 +789,9 @@ TEST(QzcalcSingle, HexIsTheExtendedValueOfTheCommand) {
         PoolExceedance pool(CumulativeFromPool(PoolForStep(step)));
         const Extended p = pool.ExceedProbability(1, threshold);
         EXPECT_EQ(result.out, HexLiteral(p) + "\n");
-        EXPECT_EQ(std::strtold(result.out.c_str(), nullptr), p);
+#if QZ_LONG_DOUBLE_IS_X87
+        EXPECT_EQ(BitsOf(std::strtold(result.out.c_str(), nullptr)), BitsOf(p));
+#endif
     }
 }
 

@@ -13,6 +13,7 @@
 #include <ostream>
 #include <random>
 #include <string>
+#include <string_view>
 
 namespace qz {
 
@@ -72,17 +73,13 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SoftExtended, BitsRoundTrip) {
-    for (const auto& bits : {Bits(false, 0, 0), Bits(true, 0, 0), Bits(false, 16383, kTop),
-                             Bits(true, 16381, 0xCCCCCCCCCCCCCCCF), Bits(false, 1, kTop),
-                             Bits(false, 0x7FFE, ~std::uint64_t{0}), Bits(false, 0x7FFF, kTop),
-                             Bits(true, 0x7FFF, kTop), Bits(false, 0x7FFF, 0xC000000000000000)}) {
+    for (const auto& bits :
+         {Bits(false, 0, 0), Bits(true, 0, 0), Bits(false, 0, 1), Bits(true, 0, kTop >> 1),
+          Bits(false, 16383, kTop), Bits(true, 16381, 0xCCCCCCCCCCCCCCCF), Bits(false, 1, kTop),
+          Bits(false, 0x7FFE, ~std::uint64_t{0}), Bits(false, 0x7FFF, kTop),
+          Bits(true, 0x7FFF, kTop), Bits(false, 0x7FFF, 0xC000000000000000)}) {
         EXPECT_EQ(BitsOf(SoftFromBits(bits)), bits) << HexLiteral(bits);
     }
-}
-
-TEST(SoftExtended, SubnormalsBecomeZero) {
-    EXPECT_EQ(BitsOf(SoftFromBits(Bits(false, 0, 1))), Bits(false, 0, 0));
-    EXPECT_EQ(BitsOf(SoftFromBits(Bits(true, 0, kTop >> 1))), Bits(true, 0, 0));
 }
 
 struct RoundCase {
@@ -164,7 +161,6 @@ TEST(SoftExtended, WideningIsExact) {
     for (const double value : {0.4, -1.0 / 3, DBL_MAX, DBL_MIN, kTiny, 3 * kTiny, 1e-300}) {
         const SoftExtended wide = SoftFromDouble(value);
         EXPECT_EQ(NarrowToDouble(wide), value);
-        EXPECT_EQ(wide, SoftExtended(value)); // Boost's own conversion agrees
     }
     // The smallest subnormal double is 2^-1074, a normal extended value.
     EXPECT_EQ(BitsOf(SoftFromDouble(kTiny)),
@@ -177,7 +173,188 @@ TEST(SoftExtended, BinaryExponent) {
     EXPECT_EQ(BinaryExponent(Soft(~std::uint64_t{0}, -1)), -1);
     EXPECT_EQ(BinaryExponent(SoftExtended(-1000)), 9);
     EXPECT_EQ(BinaryExponent(Soft(kTop, -16382)), -16382);
+    EXPECT_EQ(BinaryExponent(SoftFromBits(Bits(false, 0, kTop >> 1))), -16383);
+    EXPECT_EQ(BinaryExponent(SoftFromBits(Bits(true, 0, 1))), -16445);
 }
+
+// A value in the text HexLiteral writes ("-0xc.ccccccccccccccdp-5", "0x4p-16385", "inf",
+// "-nan"), read back into its bits; the NaN is the x87's default one.
+ExtendedBits ParseHexLiteral(std::string_view text) {
+    ExtendedBits bits;
+    if (!text.empty() && text.front() == '-') {
+        bits.negative = true;
+        text.remove_prefix(1);
+    }
+    if (text == "inf" || text == "nan") {
+        bits.exponent = kExtendedExponentMax;
+        bits.significand = text == "inf" ? kTop : kTop | (kTop >> 1);
+        return bits;
+    }
+    const auto digit = [](char c) -> std::uint64_t {
+        return static_cast<std::uint64_t>(c <= '9' ? c - '0' : c - 'a' + 10);
+    };
+    EXPECT_EQ(text.substr(0, 2), "0x") << text;
+    bits.significand = digit(text[2]) << 60;
+    std::size_t i = 3;
+    if (text[i] == '.') {
+        for (int shift = 56; text[++i] != 'p'; shift -= 4) {
+            bits.significand |= digit(text[i]) << shift;
+        }
+    }
+    const int exponent = std::stoi(std::string(text.substr(i + 1)));
+    if (bits.significand == 0) {
+        return bits;
+    }
+    // The leading hex digit carries three bits after the binary point's own one; below the
+    // top bit the value is a subnormal at the smallest normal scale.
+    if ((bits.significand & kTop) == 0) {
+        EXPECT_EQ(exponent, 1 - kExtendedExponentBias - 3) << text;
+        return bits;
+    }
+    bits.exponent = static_cast<std::uint16_t>(exponent + kExtendedExponentBias + 3);
+    return bits;
+}
+
+enum class Op { kAdd, kSubtract, kMultiply, kDivide, kLess, kEqual, kNarrow, kRound, kIlogb };
+
+struct EdgeCase {
+    const char* name;
+    Op op;
+    const char* x;
+    const char* y; // unused by the operations of one operand
+    const char* result;
+};
+
+// The result of one operation as text: a value as HexLiteral writes it, a truth value, or
+// an exponent. The same for both types.
+template <typename T, typename FromBits, typename Widen>
+std::string Apply(Op op, const EdgeCase& edge, FromBits fromBits, Widen widen) {
+    const T x = fromBits(ParseHexLiteral(edge.x));
+    const T y = fromBits(ParseHexLiteral(edge.y));
+    switch (op) {
+    case Op::kAdd:
+        return HexLiteral(x + y);
+    case Op::kSubtract:
+        return HexLiteral(x - y);
+    case Op::kMultiply:
+        return HexLiteral(x * y);
+    case Op::kDivide:
+        return HexLiteral(x / y);
+    case Op::kLess:
+        return x < y ? "true" : "false";
+    case Op::kEqual:
+        return x == y ? "true" : "false";
+    case Op::kNarrow:
+        return HexLiteral(widen(NarrowToDouble(x)));
+    case Op::kRound:
+        return HexLiteral(RoundHalfEven(x));
+    case Op::kIlogb:
+        return std::to_string(BinaryExponent(x));
+    }
+    return "";
+}
+
+class EdgeCaseTest : public testing::TestWithParam<EdgeCase> {};
+
+TEST_P(EdgeCaseTest, SoftExtended) {
+    const EdgeCase& edge = GetParam();
+    EXPECT_EQ(Apply<SoftExtended>(edge.op, edge, SoftFromBits, SoftFromDouble), edge.result)
+        << edge.x << ", " << edge.y;
+}
+
+#if QZ_LONG_DOUBLE_IS_X87
+// The table itself, checked against the x87 unit.
+TEST_P(EdgeCaseTest, X87) {
+    const EdgeCase& edge = GetParam();
+    EXPECT_EQ(Apply<long double>(edge.op, edge, LongDoubleFromBits,
+                                 [](double d) { return static_cast<long double>(d); }),
+              edge.result)
+        << edge.x << ", " << edge.y;
+}
+#endif
+
+constexpr const char* kOne = "0x8p-3";
+constexpr const char* kLargest = "0xf.fffffffffffffffp+16380";
+constexpr const char* kSmallestNormal = "0x8p-16385";
+
+INSTANTIATE_TEST_SUITE_P(
+    Operations, EdgeCaseTest,
+    testing::Values(
+        // Sums: carries, ties and what lies below half a unit.
+        EdgeCase{"OnePlusOne", Op::kAdd, kOne, kOne, "0x8p-2"},
+        EdgeCase{"CarryOutOfTheTopBit", Op::kAdd, "0xf.fffffffffffffffp-3", "0x8p-66", "0x8p-2"},
+        EdgeCase{"CarryThenTieToEven", Op::kAdd, "0xcp-3", "0xc.000000000000001p-3", "0xcp-2"},
+        EdgeCase{"HalfUnitTiesToEvenDown", Op::kAdd, kOne, "0x8p-67", kOne},
+        EdgeCase{"HalfUnitTiesToEvenUp", Op::kAdd, "0x8.000000000000001p-3", "0x8p-67",
+                 "0x8.000000000000002p-3"},
+        EdgeCase{"AboveHalfUnitRoundsUp", Op::kAdd, kOne, "0x8.000000000000001p-67",
+                 "0x8.000000000000001p-3"},
+        EdgeCase{"FarBelowIsLost", Op::kAdd, kOne, "0x8p-70", kOne},
+        EdgeCase{"CancellationToPlusZero", Op::kAdd, "0xc.ccccccccccccccdp-5",
+                 "-0xc.ccccccccccccccdp-5", "0x0p+0"},
+        EdgeCase{"MinusZeroPlusMinusZero", Op::kAdd, "-0x0p+0", "-0x0p+0", "-0x0p+0"},
+        EdgeCase{"PlusZeroPlusMinusZero", Op::kAdd, "0x0p+0", "-0x0p+0", "0x0p+0"},
+        EdgeCase{"SubnormalsSumToTheSmallestNormal", Op::kAdd, "0x4p-16385", "0x4p-16385",
+                 kSmallestNormal},
+        EdgeCase{"LargestPlusHalfUnitOverflows", Op::kAdd, kLargest, "0x8p+16316", "inf"},
+        EdgeCase{"LargestPlusLessThanHalfUnit", Op::kAdd, kLargest, "0xf.fffffffffffffffp+16315",
+                 kLargest},
+        EdgeCase{"InfinityPlusLargest", Op::kAdd, "inf", kLargest, "inf"},
+        EdgeCase{"NanPlusOne", Op::kAdd, "nan", kOne, "nan"},
+        // Differences: exponents 65 apart, nearly equal exponents, cancellation.
+        EdgeCase{"ExponentsSixtyFiveApart", Op::kSubtract, "0xcp-3", "0xf.fffffffffffffffp-68",
+                 "0xcp-3"},
+        EdgeCase{"PowerOfTwoMinusJustBelowHalfUnit", Op::kSubtract, kOne, "0xf.fffffffffffffffp-68",
+                 "0xf.fffffffffffffffp-4"},
+        EdgeCase{"PowerOfTwoMinusQuarterUnitTiesUp", Op::kSubtract, kOne, "0x8p-68", kOne},
+        EdgeCase{"ExponentsOneApartTieToEven", Op::kSubtract, "0xep-2", "0x8.000000000000001p-3",
+                 "0xap-2"},
+        EdgeCase{"CancellationToSubnormal", Op::kSubtract, "0xcp-16385", kSmallestNormal,
+                 "0x4p-16385"},
+        EdgeCase{"SubnormalDifference", Op::kSubtract, "0x0.000000000000003p-16385",
+                 "0x0.000000000000001p-16385", "0x0.000000000000002p-16385"},
+        EdgeCase{"InfinityMinusInfinity", Op::kSubtract, "inf", "inf", "-nan"},
+        // Products: ties, the subnormal range, overflow.
+        EdgeCase{"ProductTieToEvenDown", Op::kMultiply, "0x8.00000008p-3", "0x8.00000008p-3",
+                 "0x8.0000001p-3"},
+        EdgeCase{"ProductTieToEvenUp", Op::kMultiply, "0x8.00000008p-3", "0x8.00000018p-3",
+                 "0x8.000000200000002p-3"},
+        EdgeCase{"ProductSubnormal", Op::kMultiply, "0x8p-8195", "0x8p-8195", "0x2p-16385"},
+        EdgeCase{"ProductSubnormalTieToEven", Op::kMultiply, "0xcp-8226", "0x8p-8225",
+                 "0x0.000000000000002p-16385"},
+        EdgeCase{"ProductHalfTheSmallestSubnormal", Op::kMultiply, "0x8p-8226", "0x8p-8226",
+                 "0x0p+0"},
+        EdgeCase{"SubnormalTimesTwo", Op::kMultiply, "0x4p-16385", "0x8p-2", kSmallestNormal},
+        EdgeCase{"ProductOverflows", Op::kMultiply, "0x8p+8189", "-0x8p+8189", "-inf"},
+        EdgeCase{"MinusZeroTimesOne", Op::kMultiply, "-0x0p+0", kOne, "-0x0p+0"},
+        EdgeCase{"ZeroTimesInfinity", Op::kMultiply, "0x0p+0", "inf", "-nan"},
+        // Quotients.
+        EdgeCase{"TwoFifths", Op::kDivide, "0x8p-2", "0xap-1", "0xc.ccccccccccccccdp-5"},
+        EdgeCase{"SixThirtySixths", Op::kDivide, "0xcp-1", "0x9p+2", "0xa.aaaaaaaaaaaaaabp-6"},
+        EdgeCase{"QuotientSubnormal", Op::kDivide, kSmallestNormal, "0x8p+0", "0x1p-16385"},
+        EdgeCase{"QuotientOverflows", Op::kDivide, kLargest, "0x8p-4", "inf"},
+        EdgeCase{"OneByZero", Op::kDivide, kOne, "-0x0p+0", "-inf"},
+        EdgeCase{"ZeroByZero", Op::kDivide, "0x0p+0", "0x0p+0", "-nan"},
+        EdgeCase{"OneByInfinity", Op::kDivide, kOne, "inf", "0x0p+0"},
+        // Comparisons.
+        EdgeCase{"ZerosAreEqual", Op::kEqual, "0x0p+0", "-0x0p+0", "true"},
+        EdgeCase{"MinusZeroNotLess", Op::kLess, "-0x0p+0", "0x0p+0", "false"},
+        EdgeCase{"NanNotEqualToItself", Op::kEqual, "nan", "nan", "false"},
+        EdgeCase{"NanUnordered", Op::kLess, "nan", "inf", "false"},
+        EdgeCase{"LargestSubnormalBelowSmallestNormal", Op::kLess, "0x7.fffffffffffffffp-16385",
+                 kSmallestNormal, "true"},
+        EdgeCase{"MinusTwoBelowMinusOne", Op::kLess, "-0x8p-2", "-0x8p-3", "true"},
+        // Narrowing, rounding to an integer, the binary exponent.
+        EdgeCase{"NarrowTieToEven", Op::kNarrow, "0x8.0000000000004p-3", kOne, kOne},
+        EdgeCase{"NarrowSubnormalDoubleTie", Op::kNarrow, "0xcp-1077", kOne, "0x8p-1076"},
+        EdgeCase{"NarrowPastTheLargestDouble", Op::kNarrow, "0xf.ffffffffffffcp+1020", kOne, "inf"},
+        EdgeCase{"NarrowSubnormalExtendedToZero", Op::kNarrow, "-0x4p-16385", kOne, "-0x0p+0"},
+        EdgeCase{"RoundTwoAndAHalfToTwo", Op::kRound, "0xap-2", kOne, "0x8p-2"},
+        EdgeCase{"RoundMinusHalfToMinusZero", Op::kRound, "-0x8p-4", kOne, "-0x0p+0"},
+        EdgeCase{"RoundSubnormalToZero", Op::kRound, "0x4p-16385", kOne, "0x0p+0"},
+        EdgeCase{"IlogbOfSubnormal", Op::kIlogb, "0x1p-16385", kOne, "-16385"},
+        EdgeCase{"IlogbJustBelowOne", Op::kIlogb, "0xf.fffffffffffffffp-4", kOne, "-1"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 #if QZ_LONG_DOUBLE_IS_X87
 
@@ -219,14 +396,12 @@ TEST_F(SoftAgainstX87, ArithmeticGivesTheSameBits) {
     }
 }
 
-// The one difference the program forms: 1 - p for a probability p (the chart's rows). Boost
-// 1.74 misrounds a difference whose operands' exponents differ by exactly 65 when the
-// larger one is not a power of two; 1 is one, so this form is exact to the last bit.
+// The one difference the program forms: 1 - p for a probability p (the chart's rows).
 TEST_F(SoftAgainstX87, OneMinusProbabilityGivesTheSameBits) {
     for (int i = 0; i < 50000; ++i) {
         auto [p, sp] = Random(-140, -1);
         p = std::fabs(p);
-        sp = abs(sp);
+        sp = sp < SoftExtended(0) ? -sp : sp;
         const long double fromDouble = static_cast<double>(p);
         ASSERT_EQ(BitsOf(1.0L - p), BitsOf(SoftExtended(1) - sp)) << HexLiteral(p);
         ASSERT_EQ(BitsOf(1.0L - fromDouble),

@@ -86,10 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ProbabilityText, FirstDigitNeverZeroWhereTheExponentEstimateIsHigh) {
     // For binary exponents such as -681 the estimate of the decimal exponent is one too high.
-    std::vector<int> exponents{-681, -877, -1558, -16374};
-#if !QZ_EXTENDED_IS_SOFT
-    exponents.push_back(-16384); // an x87 subnormal; the software type has none
-#endif
+    const std::vector<int> exponents{-681, -877, -1558, -16374, -16384};
     for (int b : exponents) {
         const Extended value =
             b >= -16382 ? PowerOfTwo(b) : PowerOfTwo(-16382) / PowerOfTwo(-16382 - b);

@@ -7,7 +7,6 @@
 #include "probability/extended.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 
 namespace qz::testing_support {
@@ -51,13 +50,35 @@ inline Extended UnitInLastPlace(const Extended& x) {
     return PowerOfTwo(BinaryExponent(x) - 63);
 }
 
-// A decimal text with "." as the separator, read back as an extended value.
+// A decimal text with "." as the separator ("0.25", "9.5367431640625E-7"), read back as an
+// extended value: the digits as an integer, scaled by ten once per place. Each step rounds,
+// so the value is within a few thousand units in the last place, plenty beside 15 digits.
 inline Extended ParseDecimal(const std::string& text) {
-#if QZ_EXTENDED_IS_SOFT
-    return Extended(text);
-#else
-    return std::strtold(text.c_str(), nullptr); // the C locale's "."
-#endif
+    std::size_t i = 0;
+    const bool negative = i < text.size() && text[i] == '-';
+    i += negative ? 1 : 0;
+    std::int64_t digits = 0;
+    int exponent = 0;
+    bool fraction = false;
+    for (; i < text.size() && text[i] != 'E'; ++i) {
+        if (text[i] == '.') {
+            fraction = true;
+        } else {
+            digits = digits * 10 + (text[i] - '0');
+            exponent -= fraction ? 1 : 0;
+        }
+    }
+    if (i < text.size()) {
+        exponent += std::stoi(text.substr(i + 1));
+    }
+    Extended value(digits);
+    for (; exponent > 0; --exponent) {
+        value = value * Extended(10);
+    }
+    for (; exponent < 0; ++exponent) {
+        value = value / Extended(10);
+    }
+    return negative ? -value : value;
 }
 
 } // namespace qz::testing_support
