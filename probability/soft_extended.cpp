@@ -4,6 +4,7 @@
 #include <bit>
 #include <climits>
 #include <cmath>
+#include <cstring>
 
 namespace qz {
 
@@ -14,6 +15,14 @@ using soft_detail::kTopBit;
 using soft_detail::Wide;
 
 constexpr std::int32_t kBias = kExtendedExponentBias;
+
+// std::bit_cast, which emscripten's C++ library lacks.
+template <typename To, typename From> To BitCast(const From& from) {
+    static_assert(sizeof(To) == sizeof(From));
+    To to;
+    std::memcpy(&to, &from, sizeof to);
+    return to;
+}
 constexpr std::int32_t kMaxExponent = kExtendedExponentMax;
 
 // (high · 2^64 + low) / divisor for high < divisor: the quotient and the remainder.
@@ -149,7 +158,7 @@ SoftExtended RoundAndPack(std::uint32_t sign, std::int32_t exponent, Wide value)
 } // namespace
 
 SoftExtended::SoftExtended(double value) {
-    const auto bits = std::bit_cast<std::uint64_t>(value);
+    const auto bits = BitCast<std::uint64_t>(value);
     const std::uint32_t sign = (bits >> 63) != 0 ? kSignBit : 0;
     const auto exponent = static_cast<std::int32_t>((bits >> 52) & 0x7FF);
     const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
@@ -355,25 +364,25 @@ double NarrowToDouble(const SoftExtended& x) {
     constexpr std::uint64_t kInfinity = std::uint64_t{0x7FF} << 52;
     if (bits.exponent == kMaxExponent) {
         if ((bits.significand << 1) == 0) {
-            return std::bit_cast<double>(sign | kInfinity);
+            return BitCast<double>(sign | kInfinity);
         }
         // The top of the payload, made quiet.
-        return std::bit_cast<double>(sign | kInfinity | (std::uint64_t{1} << 51) |
-                                     ((bits.significand >> 11) & ((std::uint64_t{1} << 52) - 1)));
+        return BitCast<double>(sign | kInfinity | (std::uint64_t{1} << 51) |
+                               ((bits.significand >> 11) & ((std::uint64_t{1} << 52) - 1)));
     }
     if (IsZero(bits)) {
-        return std::bit_cast<double>(sign);
+        return BitCast<double>(sign);
     }
     const Unpacked u = Normalised(bits);
     const std::int32_t e = u.exponent - kBias;
     if (e > 1023) {
-        return std::bit_cast<double>(sign | kInfinity);
+        return BitCast<double>(sign | kInfinity);
     }
     // Keep 53 bits of a normal double, fewer for a subnormal one (below 2^-1022).
     constexpr std::int32_t kDoubleMinExponent = -1022;
     const std::int32_t shift = 11 + (e < kDoubleMinExponent ? kDoubleMinExponent - e : 0);
     if (shift > 64) {
-        return std::bit_cast<double>(sign); // below half the smallest subnormal double
+        return BitCast<double>(sign); // below half the smallest subnormal double
     }
     const auto s = static_cast<unsigned>(shift);
     std::uint64_t kept = s == 64 ? 0 : u.significand >> s;
@@ -389,7 +398,7 @@ double NarrowToDouble(const SoftExtended& x) {
     const std::uint64_t field =
         e < kDoubleMinExponent ? kept
                                : (static_cast<std::uint64_t>(e - kDoubleMinExponent) << 52) + kept;
-    return std::bit_cast<double>(sign | field);
+    return BitCast<double>(sign | field);
 }
 
 } // namespace qz

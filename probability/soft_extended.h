@@ -9,13 +9,22 @@
 #include <string>
 #include <type_traits>
 
-// A 64 × 64 → 128-bit product: the compiler's 128-bit integer where it has one, four 32-bit
-// products elsewhere (MSVC). QZ_SOFT_EXTENDED_PORTABLE forces the second, so that it is tested
+// 128-bit intermediate results: the compiler's 128-bit integer where it has one, 64-bit
+// pieces elsewhere (MSVC). QZ_SOFT_EXTENDED_PORTABLE forces the second, so that it is tested
 // on machines that have the first.
 #if defined(__SIZEOF_INT128__) && !(defined(QZ_SOFT_EXTENDED_PORTABLE) && QZ_SOFT_EXTENDED_PORTABLE)
 #define QZ_SOFT_EXTENDED_INT128 1
 #else
 #define QZ_SOFT_EXTENDED_INT128 0
+#endif
+
+// The 64 × 64 → 128-bit product from the 128-bit integer only where the processor multiplies
+// that wide: WebAssembly has no such instruction, and four 32-bit products inline are faster
+// there than the library call the compiler makes for the 128-bit one.
+#if QZ_SOFT_EXTENDED_INT128 && !defined(__wasm__)
+#define QZ_SOFT_EXTENDED_INT128_PRODUCT 1
+#else
+#define QZ_SOFT_EXTENDED_INT128_PRODUCT 0
 #endif
 
 namespace qz {
@@ -29,7 +38,9 @@ struct Wide {
 
 #if QZ_SOFT_EXTENDED_INT128
 __extension__ using UInt128 = unsigned __int128;
+#endif
 
+#if QZ_SOFT_EXTENDED_INT128_PRODUCT
 inline Wide MultiplyWide(std::uint64_t a, std::uint64_t b) {
     const UInt128 product = static_cast<UInt128>(a) * b;
     return {static_cast<std::uint64_t>(product >> 64), static_cast<std::uint64_t>(product)};

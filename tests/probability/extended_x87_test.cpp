@@ -146,7 +146,9 @@ public:
             return Any();
         }
         const std::int32_t ex = x.exponent == 0 ? 1 : x.exponent;
-        switch (Below(4)) {
+        switch (Below(5)) {
+        case 4: // just below the smallest normal: rounds up into it, or stays subnormal
+            return Normal(negative, kBias - NearlyAllOnes(x) + Below(2), kTop | LowBits());
         case 0: { // exact ties and products that just fit
             const int kx = 1 + Below(64);
             const int ky = std::clamp(65 - kx + Below(3) - 1, 1, 64);
@@ -156,8 +158,8 @@ public:
             }
             return Normal(negative, kBias + Below(200) - 100, OddOfBits(ky) << (64 - ky));
         }
-        case 1: // near the smallest normal result
-            return Normal(negative, 2 * kBias - ex - Below(80) + 10, Significand());
+        case 1: // near the smallest normal result, subnormals that round up to it included
+            return Normal(negative, kBias + 1 - ex + 10 - Below(80), Significand());
         case 2: // near the largest
             return Normal(negative, 2 * kBias - ex + kBias - 80 + Below(90), Significand());
         default:
@@ -167,13 +169,15 @@ public:
 
     // A divisor: quotients near the underflow and the overflow, equal significands, powers of
     // two, or anything.
-    ExtendedBits Divisor(const ExtendedBits& x) {
+    ExtendedBits Divisor(ExtendedBits& x) {
         const bool negative = OneIn(2);
         if (x.exponent == kExtendedExponentMax || OneIn(8)) {
             return Any();
         }
         const std::int32_t ex = x.exponent == 0 ? 1 : x.exponent;
-        switch (Below(5)) {
+        switch (Below(6)) {
+        case 5: // just below the smallest normal: rounds up into it, or stays subnormal
+            return Normal(negative, NearlyAllOnes(x) + kBias - Below(2), kTop | LowBits());
         case 0:
             return Normal(negative, kBias + Below(200) - 100,
                           x.exponent == 0 ? Significand() : x.significand);
@@ -185,6 +189,16 @@ public:
             return Normal(negative, kBias + Below(2000) - 1000, Significand());
         }
     }
+
+    // Makes x a normal number whose significand is all ones or nearly; its exponent.
+    std::int32_t NearlyAllOnes(ExtendedBits& x) {
+        x.significand = ~std::uint64_t{0} - LowBits();
+        if (x.exponent == 0) {
+            x.exponent = 1;
+        }
+        return x.exponent;
+    }
+    std::uint64_t LowBits() { return OneIn(2) ? 0 : static_cast<std::uint64_t>(Below(4)); }
 
     // An odd number with exactly k bits.
     std::uint64_t OddOfBits(int k) {
@@ -282,7 +296,7 @@ TEST(SoftAgainstX87, Quotients) {
     Draw draw(4);
     Mismatches mismatches;
     for (long i = 0; i < kPairs; ++i) {
-        const ExtendedBits x = draw.Any();
+        ExtendedBits x = draw.Any();
         const ExtendedBits y = draw.Divisor(x);
         CheckBinary(
             mismatches, "/", x, y, [](long double a, long double b) { return a / b; },
@@ -472,5 +486,6 @@ TEST(SoftAgainstX87, HexTextIsGlibcsPercentLa) {
 } // namespace qz
 
 #if defined(QZ_SOFT_EXTENDED_PORTABLE) && QZ_SOFT_EXTENDED_PORTABLE
-static_assert(!QZ_SOFT_EXTENDED_INT128, "the portable wide arithmetic is the one under test");
+static_assert(!QZ_SOFT_EXTENDED_INT128 && !QZ_SOFT_EXTENDED_INT128_PRODUCT,
+              "the portable wide arithmetic is the one under test");
 #endif
