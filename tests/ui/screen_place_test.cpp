@@ -1,0 +1,56 @@
+// Both windows on a screen too small for their designed places, run once per screen
+// (offscreen screens of 800 x 600, and of 1366 x 768 at scale 1.5): each lies wholly
+// inside the available geometry, moved only as far as it had to.
+#include "ui/application.h"
+#include "ui/uInfo.h"
+#include "ui/uQZ.h"
+
+#include <QScreen>
+#include <QTest>
+
+class ScreenPlaceTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void windowsFitTheScreen_data() {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QPoint>("designed");
+        QTest::newRow("main window") << "frmQZ" << QPoint(601, 149);
+        QTest::newRow("info window") << "frmInfo" << QPoint(548, 265);
+    }
+    void windowsFitTheScreen() {
+        QFETCH(QString, window);
+        QFETCH(QPoint, designed);
+        std::unique_ptr<QWidget> shown;
+        if (window == QStringLiteral("frmQZ")) {
+            shown = std::make_unique<qz::TfrmQZ>();
+        } else {
+            shown = std::make_unique<qz::TfrmInfo>();
+        }
+        shown->show();
+        QVERIFY(QTest::qWaitForWindowExposed(shown.get()));
+        const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+        const QRect frame = shown->frameGeometry();
+        QVERIFY2(available.contains(frame), qPrintable(QStringLiteral("%1,%2 %3x%4 outside %5x%6")
+                                                           .arg(frame.x())
+                                                           .arg(frame.y())
+                                                           .arg(frame.width())
+                                                           .arg(frame.height())
+                                                           .arg(available.width())
+                                                           .arg(available.height())));
+        // Just enough: an edge that had to move is flush with the screen's, the other axis
+        // keeps its designed coordinate.
+        const bool tooWide = designed.x() + frame.width() > available.right() + 1;
+        const bool tooHigh = designed.y() + frame.height() > available.bottom() + 1;
+        QCOMPARE(frame.right(), tooWide ? available.right() : designed.x() + frame.width() - 1);
+        QCOMPARE(frame.bottom(), tooHigh ? available.bottom() : designed.y() + frame.height() - 1);
+    }
+};
+
+int main(int argc, char** argv) {
+    qz::Application application(argc, argv);
+    ScreenPlaceTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "screen_place_test.moc"
