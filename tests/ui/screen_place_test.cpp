@@ -1,9 +1,9 @@
 // Both windows on a screen too small for their designed places, run once per screen
 // (offscreen screens of 800 x 600, and of 1366 x 768 at scale 1.5): each lies wholly
 // inside the available geometry, moved only as far as it had to.
-#include "ui/application.h"
-#include "ui/uInfo.h"
-#include "ui/uQZ.h"
+#include "ui/qt/application.h"
+#include "ui/qt/uInfo.h"
+#include "ui/qt/uQZ.h"
 
 #include <QScreen>
 #include <QTest>

@@ -1,7 +1,7 @@
-#include "ui/accessible.h"
+#include "ui/qt/accessible.h"
 
 #include "probability/number_text.h"
-#include "ui/updown.h"
+#include "ui/qt/updown.h"
 
 #include <QAccessibleWidget>
 #include <QVariant>

@@ -1,4 +1,4 @@
-#include "ui/window_type.h"
+#include "ui/qt/window_type.h"
 
 #include <QEvent>
 #include <QGuiApplication>

@@ -1,8 +1,8 @@
-#include "ui/uInfo.h"
+#include "ui/qt/uInfo.h"
 
-#include "ui/application.h"
-#include "ui/screen_place.h"
-#include "ui/window_type.h"
+#include "ui/qt/application.h"
+#include "ui/qt/screen_place.h"
+#include "ui/qt/window_type.h"
 
 #include <QLabel>
 

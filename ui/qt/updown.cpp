@@ -1,6 +1,6 @@
-#include "ui/updown.h"
+#include "ui/qt/updown.h"
 
-#include "ui/accessible.h"
+#include "ui/qt/accessible.h"
 
 #include <QAccessible>
 #include <QMouseEvent>

@@ -1,4 +1,4 @@
-#include "ui/screen_place.h"
+#include "ui/qt/screen_place.h"
 
 #include "window/placement.h"
 
