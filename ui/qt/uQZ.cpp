@@ -7,6 +7,7 @@
 #include "ui/qt/accessible.h"
 #include "ui/qt/application.h"
 #include "ui/qt/caption.h"
+#include "ui/qt/save_dialog.h"
 #include "ui/qt/screen_place.h"
 #include "ui/qt/uInfo.h"
 
@@ -28,8 +29,6 @@ namespace {
 
 constexpr int kClientWidth = 331;
 constexpr int kClientHeight = 376;
-// Wide enough for the name, size, type and date columns of the save dialog, whole.
-constexpr QSize kSaveDialogSize(640, 420);
 
 void ShowPosition(QLabel& label, const UpDown& upDown) {
     SetAutoSizedCaption(label, QString::fromStdString(IntegerText(upDown.Position())));
@@ -238,9 +237,7 @@ QFileDialog& TfrmQZ::SaveDialog() {
     sdDiag->setFileMode(QFileDialog::AnyFile);
     sdDiag->setNameFilters({QStringLiteral("Excel-Datei (*.xls)")});
     sdDiag->setDefaultSuffix(QStringLiteral("xls"));
-    // Qt's own size hint cuts the columns; later the size the user gives it stays, as the
-    // dialog lives as long as the window.
-    sdDiag->resize(kSaveDialogSize.boundedTo(screen()->availableGeometry().size()));
+    SizeSaveDialog(*sdDiag, screen()->availableGeometry().size());
     // Return in the name field can accept the dialog while the name completer's list is
     // open; the list would then stay on screen and swallow the next click in the window.
     connect(sdDiag, &QDialog::finished, sdDiag, [dialog = sdDiag] {
