@@ -7,6 +7,8 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <cmath>
+
 namespace qz {
 
 namespace {
@@ -46,7 +48,13 @@ private:
         if (screen == nullptr) {
             return;
         }
-        const QRect available = screen->availableGeometry();
+        QRect available = screen->availableGeometry();
+        // Scaled by a fraction, the screen's size in these pixels is rounded and may take in
+        // part of a pixel that is not there; the frame's size is rounded too. Keep clear.
+        const qreal ratio = screen->devicePixelRatio();
+        if (ratio != std::floor(ratio)) {
+            available.adjust(0, 0, -1, -1);
+        }
         const QRect frame = window_.frameGeometry();
         const ScreenPoint place =
             PlaceWindow({designed_.x(), designed_.y()}, frame.width(), frame.height(),
