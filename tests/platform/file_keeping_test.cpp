@@ -153,6 +153,9 @@ TEST_P(AclAndAttributes, AreKeptAndNeverWidened) {
     if (c.writer == Writer::Root && geteuid() != 0) {
         GTEST_SKIP() << "root writing another user's file needs root";
     }
+    if ((c.mode & 0400) == 0 && geteuid() != 0) {
+        GTEST_SKIP() << "checking a file that its owner may not read needs root";
+    }
     TempDir dir;
     if (const std::string missing = MissingSupport(dir.Path()); !missing.empty()) {
         GTEST_SKIP() << missing;
