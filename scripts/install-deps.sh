@@ -25,6 +25,8 @@ packages=(
     libxcb1-dev
     # bench/startup.sh: the probe that sees the first painted window, and the DAMAGE extension
     libxdamage-dev
+    # the file tests: ACLs, extended attributes, a writer stopped at each system call
+    acl attr strace
 )
 
 "$(dirname "${BASH_SOURCE[0]}")/install-packages.sh" "${packages[@]}"
