@@ -34,7 +34,7 @@ build() {
 locale=C.UTF-8
 if locale -a 2>/dev/null | grep -qi '^de_DE\.utf8$'; then locale=de_DE.UTF-8; fi
 mkdir -p "$work/a" "$work/b/deeper/path"
-build first "$work/a/qz-rechner" TZ=UTC LC_ALL=C.UTF-8
+build first "$work/a/qz-rechner" TZ=UTC LC_ALL=C
 sleep 2 # other file times in the second clone
 (umask 0002 && build second "$work/b/deeper/path/source" TZ=Pacific/Kiritimati LC_ALL="$locale")
 
