@@ -21,6 +21,8 @@ packages=(
     x11-utils
     # bench/startup.sh: the probe that sees the first painted window, and the DAMAGE extension
     libxdamage-dev
+    # the file tests: ACLs, extended attributes, a writer stopped at each system call
+    acl attr strace
 )
 
 "$(dirname "${BASH_SOURCE[0]}")/install-packages.sh" "${packages[@]}"
