@@ -74,6 +74,11 @@ if grep -Eqi 'qt|x11|xcb|fonts' <<<"$depends"; then
     exit 1
 fi
 
+# pQZ speaks to the X server itself (the info window's type, the display check) only when the
+# build found libxcb; without it the program would build and lose that quietly.
+[[ $(dpkg-deb -f "$desktop" Depends) == *libxcb1* ]] ||
+    { echo "pQZ was built without libxcb" >&2; exit 1; }
+
 unpacked=$(mktemp -d)
 trap 'rm -rf "$unpacked"' EXIT
 for deb in "$qzcalc" "$desktop"; do dpkg-deb -x "$deb" "$unpacked"; done
