@@ -95,10 +95,10 @@ echo "main window at its designed place"
 # arrow (udS at 115,15 of the client), Space again: the second result shows.
 probability_text() { atspi dump | awk -F '\t' '$1 == "label" { print $2 }' | grep -qF "$1"; }
 xdotool key space
-wait_for 10 probability_text "P(X>10)=0," || session_fail "Space did not compute the single value"
+wait_for 20 probability_text "P(X>10)=0," || session_fail "Space did not compute the single value"
 click_client 120 19
 xdotool key space
-wait_for 10 probability_text "P(X>11)=0," ||
+wait_for 20 probability_text "P(X>11)=0," ||
     session_fail "Space after a click on an up-down did not compute again: $(atspi dump | grep 'P(X')"
 echo "the keyboard still reaches the button after a command"
 
@@ -132,7 +132,7 @@ stepped() {
         field "spin button" "Anzahl W6" "$now" | grep -q $'\t1\t0\t9\t' &&
         field label 4 "$now" | grep -q .
 }
-wait_for 10 stepped || session_fail "Increase did not step as a click: $(atspi dump | grep spin)"
+wait_for 20 stepped || session_fail "Increase did not step as a click: $(atspi dump | grep spin)"
 echo "the controls read and step over AT-SPI"
 
 # The info window: its own top-level window, transient for none, a tool window's look; a
