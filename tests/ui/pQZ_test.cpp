@@ -1,8 +1,8 @@
 // The program's start-up and end through RunProgram, the info window, and the error box's
 // text and caption rules.
-#include "ui/application.h"
-#include "ui/uInfo.h"
-#include "ui/uQZ.h"
+#include "ui/qt/application.h"
+#include "ui/qt/uInfo.h"
+#include "ui/qt/uQZ.h"
 
 #include "tests/ui/ui_test_support.h"
 
@@ -199,7 +199,7 @@ private slots:
     void applicationTitle_data() {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("title");
-        QTest::newRow("program") << "/opt/qz/build/ui/pQZ"
+        QTest::newRow("program") << "/opt/qz/build/ui/qt/pQZ"
                                  << "pqz";
         QTest::newRow("extension") << "/x/PQZ.EXE"
                                    << "Pqz";

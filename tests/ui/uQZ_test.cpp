@@ -1,12 +1,12 @@
 // The main window offscreen: layout, up-downs and their labels, the commands through the
 // buttons, the menu, the export through its dialog, and errors shown in a message box.
-#include "ui/uQZ.h"
+#include "ui/qt/uQZ.h"
 
 #include "export/distribution_file.h"
 #include "probability/number_text.h"
 #include "tests/ui/ui_test_support.h"
-#include "ui/application.h"
-#include "ui/uInfo.h"
+#include "ui/qt/application.h"
+#include "ui/qt/uInfo.h"
 
 #include <QAbstractItemView>
 #include <QCompleter>

@@ -1,11 +1,11 @@
-#include "ui/uQZ.h"
+#include "ui/qt/uQZ.h"
 
 #include "export/distribution_file.h"
 #include "probability/dice.h"
 #include "probability/number_text.h"
-#include "ui/application.h"
-#include "ui/caption.h"
-#include "ui/uInfo.h"
+#include "ui/qt/application.h"
+#include "ui/qt/caption.h"
+#include "ui/qt/uInfo.h"
 
 #include <QAbstractItemView>
 #include <QCompleter>

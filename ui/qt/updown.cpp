@@ -1,4 +1,4 @@
-#include "ui/updown.h"
+#include "ui/qt/updown.h"
 
 #include <QMouseEvent>
 #include <QPainter>

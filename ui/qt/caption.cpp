@@ -1,4 +1,4 @@
-#include "ui/caption.h"
+#include "ui/qt/caption.h"
 
 #include <QLabel>
 

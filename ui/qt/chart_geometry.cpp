@@ -1,4 +1,4 @@
-#include "ui/chart_geometry.h"
+#include "ui/qt/chart_geometry.h"
 
 #include "probability/extended.h"
 

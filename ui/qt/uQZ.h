@@ -1,20 +1,20 @@
 #pragma once
 
 // How a click becomes a result: every control's signal runs one handler of TfrmQZ through
-// RunHandler (ui/application.h), so an exception reaches the user as a message box. The
+// RunHandler (ui/qt/application.h), so an exception reaches the user as a message box. The
 // value labels' handlers only copy their up-down's position. btncalcClick and btndrawClick
 // run a command of the calculator (calculator/calculator.h) on the window's CalculatorState;
 // the command reads the up-downs and writes lblP, the buttons and the chart back through the
 // window's CalculatorWindow operations. A pointer move over the chart (imgPMouseMove) moves
 // the marks and writes the entry under the pointer through the same SetProbabilityText, so
 // lblP has one writer and one sizing rule (ui/caption.h, also for every other label). The
-// chart (ui/chart.h) keeps the retained images and paints them; where its ticks, points and
-// readout columns fall is plain arithmetic in ui/chart_geometry.h. The export reads the same
+// chart (ui/qt/chart.h) keeps the retained images and paints them; where its ticks, points and
+// readout columns fall is plain arithmetic in ui/qt/chart_geometry.h. The export reads the same
 // state and builds its save dialog sdDiag on first use.
 
 #include "calculator/calculator.h"
-#include "ui/chart.h"
-#include "ui/updown.h"
+#include "ui/qt/chart.h"
+#include "ui/qt/updown.h"
 
 #include <QMainWindow>
 #include <QString>

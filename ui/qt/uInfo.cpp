@@ -1,6 +1,6 @@
-#include "ui/uInfo.h"
+#include "ui/qt/uInfo.h"
 
-#include "ui/application.h"
+#include "ui/qt/application.h"
 
 #include <QLabel>
 

@@ -1,8 +1,8 @@
-#include "ui/application.h"
+#include "ui/qt/application.h"
 
 #include "platform/locale.h"
-#include "ui/uInfo.h"
-#include "ui/uQZ.h"
+#include "ui/qt/uInfo.h"
+#include "ui/qt/uQZ.h"
 
 #include <QEvent>
 #include <QFileInfo>
