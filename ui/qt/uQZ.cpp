@@ -1,10 +1,14 @@
 #include "ui/qt/uQZ.h"
 
 #include "export/distribution_file.h"
+#include "platform/file_output.h"
 #include "probability/dice.h"
 #include "probability/number_text.h"
+#include "ui/qt/accessible.h"
 #include "ui/qt/application.h"
 #include "ui/qt/caption.h"
+#include "ui/qt/save_dialog.h"
+#include "ui/qt/screen_place.h"
 #include "ui/qt/uInfo.h"
 
 #include <QAbstractItemView>
@@ -113,7 +117,7 @@ TfrmQZ::TfrmQZ(QWidget* parent) : QMainWindow(parent) {
 
     adjustSize();
     setFixedSize(size());
-    move(601, 149);
+    KeepOnScreen(*this, QPoint(601, 149));
 }
 
 TfrmQZ::~TfrmQZ() = default;
@@ -176,6 +180,30 @@ void TfrmQZ::CreateControls() {
     btndraw = MakeButton(client, "btndraw", u"Verteilung", {265, 110, 61, 21});
 
     setTabOrder(btncalc, btndraw);
+    NameForAssistiveTechnology();
+}
+
+// What each up-down sets, spoken by screen readers; its value label is its label. The
+// chart says what it shows.
+void TfrmQZ::NameForAssistiveTechnology() {
+    const std::pair<UpDown*, QLabel*> inputs[] = {
+        {udTS, lblTS}, {udS, lblS},     {udmax, lblmax}, {udw4, lblw4},   {udw6, lblw6},
+        {udw8, lblw8}, {udw10, lblw10}, {udw12, lblw12}, {udw20, lblw20},
+    };
+    const QString names[] = {
+        QStringLiteral("Trefferstufe"), QStringLiteral("Würfelergebnis"),
+        QStringLiteral("Maximalwert"),  QStringLiteral("Anzahl W4"),
+        QStringLiteral("Anzahl W6"),    QStringLiteral("Anzahl W8"),
+        QStringLiteral("Anzahl W10"),   QStringLiteral("Anzahl W12"),
+        QStringLiteral("Anzahl W20"),
+    };
+    for (std::size_t i = 0; i < std::size(inputs); ++i) {
+        inputs[i].first->setAccessibleName(names[i]);
+        inputs[i].second->setBuddy(inputs[i].first);
+    }
+    SetAccessibleRole(*imgP, QAccessible::Chart);
+    imgP->setAccessibleName(QStringLiteral("Wahrscheinlichkeitsverteilung"));
+    imgP->setAccessibleDescription(EmptyChartDescription());
 }
 
 void TfrmQZ::CreateMenu() {
@@ -209,6 +237,7 @@ QFileDialog& TfrmQZ::SaveDialog() {
     sdDiag->setFileMode(QFileDialog::AnyFile);
     sdDiag->setNameFilters({QStringLiteral("Excel-Datei (*.xls)")});
     sdDiag->setDefaultSuffix(QStringLiteral("xls"));
+    SizeSaveDialog(*sdDiag, screen()->availableGeometry().size());
     // Return in the name field can accept the dialog while the name completer's list is
     // open; the list would then stay on screen and swallow the next click in the window.
     connect(sdDiag, &QDialog::finished, sdDiag, [dialog = sdDiag] {
@@ -287,8 +316,11 @@ void TfrmQZ::udmaxClick() {
     ShowPosition(*lblmax, *udmax);
 }
 
+// The command greys both buttons, which takes the focus away; the button that ran it gets
+// it back, so the next Space or Return reaches it.
 void TfrmQZ::btncalcClick() {
     CalculateSingleValue(state_, *this, decimalSeparator_);
+    btncalc->setFocus(Qt::OtherFocusReason);
 }
 
 void TfrmQZ::udTSClick() {
@@ -304,10 +336,15 @@ void TfrmQZ::FormShow() {
 
 void TfrmQZ::btndrawClick() {
     CalculateDistribution(state_, *this);
+    btndraw->setFocus(Qt::OtherFocusReason);
 }
 
 void TfrmQZ::imgPMouseMove(int x, int y) {
     ChartPointerMoved(state_, Chart(), *this, x, y, decimalSeparator_);
+    if (!state_.distribution.empty()) {
+        imgP->setAccessibleDescription(
+            ChartDescription(static_cast<int>(state_.distribution.size() - 1), lblP->text()));
+    }
 }
 
 void TfrmQZ::Info1Click() {
@@ -346,8 +383,9 @@ void TfrmQZ::ExportDistribution(const CumulativeCounts& counts) {
     }
     // Kept also when the writing fails: the next dialog proposes it again.
     exportFileName_ = *path;
-    WriteDistributionFile(QFile::encodeName(*path).toStdString(), counts, state_.distribution,
-                          decimalSeparator_);
+    const std::string bytes = DistributionFileText(counts, state_.distribution, decimalSeparator_);
+    platform::WriteFile(QFile::encodeName(*path).toStdString(),
+                        [&](platform::ByteOutput& out) { out.Write(bytes); });
 }
 
 std::int16_t TfrmQZ::DiceCountPosition(int dieType) const {
@@ -376,6 +414,7 @@ void TfrmQZ::SetSingleValueButtonEnabled(bool enabled) {
 
 void TfrmQZ::RedrawChart(std::int32_t n) {
     DrawDistribution(Chart(), state_.distribution, n);
+    imgP->setAccessibleDescription(ChartDescription(n, QString()));
 }
 
 } // namespace qz

@@ -137,6 +137,7 @@ protected:
 private:
     void CreateControls();
     void CreateMenu();
+    void NameForAssistiveTechnology();
     QFileDialog& SaveDialog(); // sdDiag, built on first use
     void ConnectHandlers();
     std::array<UpDown*, kDieTypeCount> DiceUpDowns() const;
