@@ -2,6 +2,7 @@
 
 #include "calculator/calculator.h"
 #include "export/distribution_file.h"
+#include "platform/file_output.h"
 #include "platform/locale.h"
 #include "probability/dice.h"
 #include "probability/number_text.h"
@@ -898,7 +899,9 @@ void MainWindow::Export() {
     file.resize(std::wcslen(file.c_str()));
     // Kept also when the writing fails: the next dialog proposes it again.
     exportPath_ = file;
-    WriteDistributionFile(Utf8(file), ExportCounts(state_), state_.distribution, separator_);
+    const std::string bytes =
+        DistributionFileText(ExportCounts(state_), state_.distribution, separator_);
+    platform::WriteFile(Utf8(file), [&](platform::ByteOutput& out) { out.Write(bytes); });
 }
 
 void MainWindow::ShowInfo() {
