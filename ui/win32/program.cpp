@@ -876,7 +876,35 @@ void MainWindow::DrawLabel(const DRAWITEMSTRUCT& item) {
     PaintStripMarks(dc, origin, clip);
 }
 
+// The save dialog's library, loaded on the first export: it brings the shell's libraries with
+// it, which would cost every start their loading.
+struct SaveDialogLibrary {
+    using GetSaveFileNameFunction = BOOL(WINAPI*)(OPENFILENAMEW*);
+    using ExtendedErrorFunction = DWORD(WINAPI*)();
+    GetSaveFileNameFunction getSaveFileName = nullptr;
+    ExtendedErrorFunction extendedError = nullptr;
+};
+
+const SaveDialogLibrary& SaveDialog() {
+    static const SaveDialogLibrary library = [] {
+        SaveDialogLibrary loaded;
+        if (HMODULE module = LoadLibraryW(L"comdlg32.dll"); module != nullptr) {
+            // Through void (*)(), which converts to any function pointer without a warning.
+            loaded.getSaveFileName = reinterpret_cast<SaveDialogLibrary::GetSaveFileNameFunction>(
+                reinterpret_cast<void (*)()>(GetProcAddress(module, "GetSaveFileNameW")));
+            loaded.extendedError = reinterpret_cast<SaveDialogLibrary::ExtendedErrorFunction>(
+                reinterpret_cast<void (*)()>(GetProcAddress(module, "CommDlgExtendedError")));
+        }
+        return loaded;
+    }();
+    if (library.getSaveFileName == nullptr || library.extendedError == nullptr) {
+        throw std::runtime_error("Der Speichern-Dialog ist nicht verfügbar");
+    }
+    return library;
+}
+
 void MainWindow::Export() {
+    const SaveDialogLibrary& library = SaveDialog();
     std::wstring file(32768, L'\0');
     std::copy(exportPath_.begin(), exportPath_.end(), file.begin());
     OPENFILENAMEW dialog{};
@@ -889,8 +917,8 @@ void MainWindow::Export() {
     dialog.lpstrDefExt = L"xls";
     // No question before an existing file is replaced.
     dialog.Flags = OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_EXPLORER;
-    if (!GetSaveFileNameW(&dialog)) {
-        if (const DWORD code = CommDlgExtendedError(); code != 0) {
+    if (!library.getSaveFileName(&dialog)) {
+        if (const DWORD code = library.extendedError(); code != 0) {
             throw std::runtime_error("Der Speichern-Dialog ist fehlgeschlagen (" +
                                      std::to_string(code) + ")");
         }
