@@ -27,8 +27,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
     HWND window = CreateWindowExW(0, L"Minimal", L"Minimal", WS_OVERLAPPEDWINDOW, 601, 149,
                                   frame.right - frame.left, frame.bottom - frame.top, nullptr,
                                   nullptr, instance, nullptr);
-    CreateWindowExW(0, L"STATIC", L"Minimal", WS_CHILD | WS_VISIBLE, 5, 5, 100, 16, window,
-                    nullptr, instance, nullptr);
+    CreateWindowExW(0, L"STATIC", L"Minimal", WS_CHILD | WS_VISIBLE, 5, 5, 100, 16, window, nullptr,
+                    instance, nullptr);
     ShowWindow(window, show);
     UpdateWindow(window);
     MSG message;
