@@ -3,12 +3,14 @@
 #include "probability/number_text.h"
 #include "ui/qt/caption.h"
 #include "ui/qt/chart_geometry.h"
+#include "ui/qt/whole_pixels.h"
 
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace qz {
@@ -142,6 +144,11 @@ void RetainedImage::paintEvent(QPaintEvent*) {
         return;
     }
     QPainter painter(this);
+    // Whole scales already give each pixel a whole block; fractional ones need it done here.
+    if (const qreal ratio = devicePixelRatioF(); ratio != std::floor(ratio)) {
+        painter.drawImage(QPointF(0, 0), WholePixelScaled(*image_, ratio, transparent_));
+        return;
+    }
     if (!transparent_) {
         painter.drawImage(0, 0, *image_);
         return;

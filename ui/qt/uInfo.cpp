@@ -18,7 +18,9 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption, QPo
     label->setObjectName(QString::fromLatin1(name));
     label->setTextFormat(Qt::PlainText);
     label->setFont(font);
-    label->setAutoFillBackground(true);
+    // At a fractional scale the filled background is rounded onto the row of a group box's
+    // frame below it; unfilled, the parent's face of the same colour shows.
+    label->setAutoFillBackground(!FractionalScale());
     label->move(place);
     label->adjustSize();
     return label;

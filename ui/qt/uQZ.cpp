@@ -40,7 +40,9 @@ QLabel* MakeLabel(QWidget* parent, const char* name, QStringView caption, QRect 
     label->setTextFormat(Qt::PlainText);
     label->setFont(font);
     label->setAlignment(alignment | Qt::AlignTop);
-    label->setAutoFillBackground(true);
+    // At a fractional scale the filled background is rounded onto the row of a group box's
+    // frame below it; unfilled, the parent's face of the same colour shows.
+    label->setAutoFillBackground(!FractionalScale());
     label->setGeometry(design);
     SetAutoSizedCaption(*label, caption.toString());
     return label;
