@@ -13,7 +13,6 @@
 
 #include <QAbstractItemView>
 #include <QCompleter>
-#include <QFile>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
@@ -386,8 +385,8 @@ void TfrmQZ::ExportDistribution(const CumulativeCounts& counts) {
     // Kept also when the writing fails: the next dialog proposes it again.
     exportFileName_ = *path;
     const std::string bytes = DistributionFileText(counts, state_.distribution, decimalSeparator_);
-    platform::WriteFile(QFile::encodeName(*path).toStdString(),
-                        [&](platform::ByteOutput& out) { out.Write(bytes); });
+    // UTF-8 on every system (platform::WriteFile's contract); encodeName is ANSI on Windows.
+    platform::WriteFile(path->toStdString(), [&](platform::ByteOutput& out) { out.Write(bytes); });
 }
 
 std::int16_t TfrmQZ::DiceCountPosition(int dieType) const {
