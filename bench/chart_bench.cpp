@@ -1,7 +1,7 @@
 // The chart's redraw in the real main window, offscreen: what a "Verteilung" click costs
 // beyond the computation.
-#include "ui/application.h"
-#include "ui/uQZ.h"
+#include "ui/qt/application.h"
+#include "ui/qt/uQZ.h"
 
 #include <benchmark/benchmark.h>
 

@@ -9,7 +9,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${QZ_BUILD_DIR:-$root/build}
 rounds=${1:-21}
-measured=${2:-$build/ui/pQZ}
+measured=${2:-$build/ui/qt/pQZ}
 
 if [[ ! -f $build/CMakeCache.txt ]]; then
     cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null

@@ -2,7 +2,7 @@
 
 #include "calculator/calculator.h"
 #include "export/distribution_file.h"
-#include "platform/locale.h"
+#include "export/step_table.h"
 #include "probability/number_text.h"
 
 #include <vector>
@@ -15,95 +15,76 @@ std::string HexEntry(double entry) {
     return HexLiteral(WidenToExtended(entry));
 }
 
-// Runs write on the output file or on outFd.
-void Emit(const Options& options, int outFd, const std::function<void(TextOutput&)>& write) {
-    if (options.output) {
-        WriteTextFile(*options.output, write);
+// The finished bytes to the output file, else to out.
+void Emit(const Options& options, platform::ByteOutput& out, const std::string& bytes) {
+    if (options.output && *options.output != "-") {
+        platform::WriteFile(*options.output,
+                            [&](platform::ByteOutput& file) { file.Write(bytes); });
     } else {
-        platform::DescriptorOutput bytes(outFd);
-        TextOutput out(bytes);
-        write(out);
+        out.Write(bytes);
     }
 }
 
 } // namespace
 
-void RunSingle(const Options& options, char decimalSeparator, int outFd) {
+void RunSingle(const Options& options, char decimalSeparator, platform::ByteOutput& out) {
     const CumulativeCounts counts = CumulativeFromPool(options.pool);
     const Extended p = SingleValue(counts, options.threshold);
     const std::string text =
         options.hex ? HexLiteral(p) : ReadoutText(options.threshold, p, decimalSeparator);
-    platform::DescriptorOutput(outFd).Write(text + '\n');
+    out.Write(text + '\n');
 }
 
-void RunDistribution(const Options& options, char decimalSeparator, int outFd) {
+void RunDistribution(const Options& options, char decimalSeparator, platform::ByteOutput& out) {
     const CumulativeCounts counts = CumulativeFromPool(options.pool);
     const std::vector<double> table = Distribution(counts, options.maximum);
     const EntryFormatter format =
         options.hex ? EntryFormatter(HexEntry) : ProbabilityEntries(decimalSeparator);
-    Emit(options, outFd,
-         [&](TextOutput& out) { WriteDistributionText(out, counts, table, format); });
+    Emit(options, out, DistributionFileText(counts, table, format));
 }
 
-void RunTable(const Options& options, char decimalSeparator, int outFd) {
-    // Every row is computed before the file is created, as the export writes a finished
-    // table.
-    std::vector<std::string> lines;
-    std::string header = "TS";
-    for (std::int32_t k = 0; k <= options.maximum; ++k) {
-        header += '\t' + IntegerText(k);
-    }
-    lines.push_back(header);
+void RunTable(const Options& options, char decimalSeparator, platform::ByteOutput& out) {
+    std::vector<std::vector<double>> rows;
     for (std::int32_t step = kMinStep; step <= kMaxStep; ++step) {
-        const auto table = Distribution(CumulativeFromPool(PoolForStep(step)), options.maximum);
-        std::string line = IntegerText(step);
-        for (const double entry : table) {
-            line += '\t' + ProbabilityText(WidenToExtended(entry), decimalSeparator);
-        }
-        lines.push_back(line);
+        rows.push_back(Distribution(CumulativeFromPool(PoolForStep(step)), options.maximum));
     }
-    Emit(options, outFd, [&](TextOutput& out) {
-        for (const auto& line : lines) {
-            out.WriteLine(line);
-        }
-    });
+    Emit(options, out, StepTableText(rows, decimalSeparator));
 }
 
-int Run(std::span<const std::string> args, int outFd, int errFd) {
-    const auto report = [errFd](const std::string& message) {
+int Run(std::span<const std::string> args, const Console& console) {
+    const auto report = [&](const std::string& message) {
         try {
-            platform::DescriptorOutput(errFd).Write("qzcalc: " + message + '\n');
-        } catch (const InOutError&) {
+            console.err.Write("qzcalc: " + message + '\n');
+        } catch (const platform::InOutError&) {
             // Nowhere left to report to; the exit status still tells.
         }
     };
-    Options options;
+    Request request;
     try {
-        options = ParseOptions(args);
+        request = ParseCommandLine(args);
     } catch (const OptionError& error) {
         report(error.what());
         return 2;
     }
     try {
-        if (options.command == Command::Help) {
-            platform::DescriptorOutput(outFd).Write(UsageText());
+        if (!request.options) {
+            console.out.Write(request.help);
             return 0;
         }
-        const char separator = options.separator.value_or(platform::LocaleDecimalSeparator());
+        const Options& options = *request.options;
+        const char separator = options.separator.value_or(console.localeSeparator);
         switch (options.command) {
         case Command::Single:
-            RunSingle(options, separator, outFd);
+            RunSingle(options, separator, console.out);
             break;
         case Command::Distribution:
-            RunDistribution(options, separator, outFd);
+            RunDistribution(options, separator, console.out);
             break;
         case Command::Table:
-            RunTable(options, separator, outFd);
-            break;
-        case Command::Help:
+            RunTable(options, separator, console.out);
             break;
         }
-    } catch (const InOutError& error) {
+    } catch (const platform::InOutError& error) {
         report(error.what());
         return 1;
     }

@@ -6,9 +6,9 @@ cd "$(dirname "$0")/.."
 # and building.
 if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
     echo "No display found: start scripts/run.sh from a desktop session, or build" \
-        "(scripts/build.sh) and start it without one: xvfb-run build/ui/pQZ" >&2
+        "(scripts/build.sh) and start it without one: xvfb-run build/ui/qt/pQZ" >&2
     exit 1
 fi
 scripts/install-deps.sh
 scripts/build.sh
-exec build/ui/pQZ
+exec build/ui/qt/pQZ

@@ -4,7 +4,7 @@
 # scripts/install-deps.sh. Usage: scripts/screenshot.sh [pQZ] [output.png]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-program=${1:-$root/build/ui/pQZ}
+program=${1:-$root/build/ui/qt/pQZ}
 output=${2:-$root/docs/screenshot.png}
 [[ -x $program ]] || { echo "no program at $program: build first (scripts/build.sh)" >&2; exit 1; }
 # shellcheck source=../tests/e2e/session.sh

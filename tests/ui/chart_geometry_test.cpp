@@ -1,5 +1,5 @@
 // The chart's arithmetic on its own: no widget, no application object.
-#include "ui/chart_geometry.h"
+#include "ui/qt/chart_geometry.h"
 
 #include "calculator/calculator.h"
 

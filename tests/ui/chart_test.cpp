@@ -1,8 +1,8 @@
-#include "ui/chart.h"
+#include "ui/qt/chart.h"
 
 #include "probability/exceedance.h"
 #include "probability/number_text.h"
-#include "ui/caption.h"
+#include "ui/qt/caption.h"
 
 #include <QLabel>
 #include <QTest>

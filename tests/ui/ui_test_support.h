@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/updown.h"
+#include "ui/qt/updown.h"
 
 #include <QApplication>
 #include <QList>

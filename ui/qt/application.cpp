@@ -1,0 +1,184 @@
+#include "ui/qt/application.h"
+
+#include "platform/locale.h"
+#include "ui/qt/uInfo.h"
+#include "ui/qt/uQZ.h"
+
+#include <QEvent>
+#include <QFileInfo>
+#include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QMessageBox>
+#include <QScreen>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QTranslator>
+
+#include <clocale>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+
+namespace qz {
+
+namespace {
+
+QFont PinnedFont(int pixels, bool bold) {
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(pixels);
+    font.setBold(bold);
+    // Whole-pixel glyphs, as the layout's sizes were made for. At a fractional scale glyphs
+    // hinted across would no longer meet the places the text was laid out with ("Einzelw
+    // ert"); hinted only upright they keep their rows and meet their places.
+    font.setHintingPreference(FractionalScale() ? QFont::PreferVerticalHinting
+                                                : QFont::PreferFullHinting);
+    font.setStyleStrategy(QFont::NoAntialias);
+    return font;
+}
+
+bool gMessageBoxOpen = false;
+
+// The program's icon in every size it was drawn for, from the resources of qz_ui.
+QIcon ProgramIcon() {
+    QIcon icon;
+    for (const int size : {16, 32, 48, 64, 128}) {
+        icon.addFile(QStringLiteral(":/icons/%1x%1/apps/org.example.qzrechner.png").arg(size));
+    }
+    return icon;
+}
+
+} // namespace
+
+bool FractionalScale() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr) {
+        return false;
+    }
+    const qreal ratio = screen->devicePixelRatio();
+    return ratio != std::floor(ratio);
+}
+
+QFont WindowFont() {
+    return PinnedFont(11, false);
+}
+QFont BoldFont() {
+    return PinnedFont(13, true);
+}
+QFont InfoTitleFont() {
+    return PinnedFont(16, true);
+}
+
+Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
+    decimalSeparator_ = platform::LocaleDecimalSeparator();
+    // QApplication switched the C library to the user's locale; number conversions
+    // anywhere in the program must not depend on it.
+    std::setlocale(LC_NUMERIC, "C");
+    // A fixed style and font keep every place and size independent of the desktop.
+    if (QStyle* style = QStyleFactory::create(QStringLiteral("Windows"))) {
+        setStyle(style);
+        setPalette(style->standardPalette());
+    }
+    setFont(WindowFont());
+    setWindowIcon(ProgramIcon());
+    // The desktop matches the windows to the menu entry and its icon by this name.
+    setDesktopFileName(QStringLiteral("org.example.qzrechner"));
+    // Qt's own dialogs and buttons speak the desktop's language, as the desktop's own do.
+    auto* translator = new QTranslator(this);
+    if (translator->load(QLocale::system(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        installTranslator(translator);
+    }
+}
+
+bool Application::notify(QObject* receiver, QEvent* event) {
+    if (receiver == this && event->type() == QEvent::LocaleChange) {
+        // Texts already shown keep their separator; new ones take the new one.
+        decimalSeparator_ = platform::LocaleDecimalSeparator();
+        emit decimalSeparatorChanged(decimalSeparator_);
+    }
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        ShowException(std::current_exception());
+        return false;
+    }
+}
+
+QString ApplicationTitle(const QString& executablePath) {
+    const QString name = QFileInfo(executablePath).completeBaseName();
+    if (name.isEmpty()) {
+        return name;
+    }
+    return name.left(1) + name.mid(1).toLower();
+}
+
+QString ApplicationTitle() {
+    return ApplicationTitle(QCoreApplication::applicationFilePath());
+}
+
+QString ExceptionMessageText(const QString& message) {
+    if (!message.isEmpty() && message.back() > QLatin1Char('.')) {
+        return message + QLatin1Char('.');
+    }
+    return message;
+}
+
+void ShowExceptionMessage(const QString& message) {
+    const QString text = ExceptionMessageText(message);
+    if (gMessageBoxOpen) {
+        std::fprintf(stderr, "%s: %s\n", qUtf8Printable(ApplicationTitle()), qUtf8Printable(text));
+        return;
+    }
+    gMessageBoxOpen = true;
+    struct Reset {
+        ~Reset() { gMessageBoxOpen = false; }
+    } reset;
+    QMessageBox box(QMessageBox::Critical, ApplicationTitle(), text, QMessageBox::Ok,
+                    QApplication::activeWindow());
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
+void ShowException(std::exception_ptr exception) noexcept {
+    try {
+        QString message;
+        try {
+            std::rethrow_exception(exception);
+        } catch (const std::exception& error) {
+            message = QString::fromUtf8(error.what());
+        } catch (...) {
+            message = QStringLiteral("Unbekannter Fehler");
+        }
+        ShowExceptionMessage(message);
+    } catch (...) {
+        std::fputs("The error message could not be shown.\n", stderr);
+    }
+}
+
+void FollowDecimalSeparator(const Application& application, TfrmQZ& window) {
+    window.SetDecimalSeparator(application.DecimalSeparator());
+    QObject::connect(&application, &Application::decimalSeparatorChanged, &window,
+                     &TfrmQZ::SetDecimalSeparator);
+}
+
+int RunProgram() {
+    auto main = std::make_unique<TfrmQZ>();
+    frmQZ = main.get();
+    // Owned by no window: the program destroys it after the loop, visible or not.
+    auto info = std::make_unique<TfrmInfo>();
+    frmInfo = info.get();
+    if (const auto* app = qobject_cast<const Application*>(QCoreApplication::instance())) {
+        FollowDecimalSeparator(*app, *frmQZ);
+    }
+    frmQZ->show();
+    const int exitCode = QApplication::exec();
+    frmQZ = nullptr;
+    frmInfo = nullptr;
+    info.reset();
+    main.reset();
+    return exitCode;
+}
+
+} // namespace qz

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QApplication>
+#include <QFont>
+#include <QString>
+
+#include <exception>
+
+namespace qz {
+
+// The program's application object: pinned style and fonts, the user's decimal separator
+// (read at start, and again when Qt reports a locale change), and the last net for
+// exceptions of event handlers.
+class Application : public QApplication {
+    Q_OBJECT
+public:
+    Application(int& argc, char** argv);
+
+    bool notify(QObject* receiver, QEvent* event) override;
+
+    char DecimalSeparator() const { return decimalSeparator_; }
+
+signals:
+    void decimalSeparatorChanged(char separator);
+
+private:
+    char decimalSeparator_ = '.';
+};
+
+// The executable's file name without folder and extension, everything after the first
+// character in lower case ("/usr/bin/pQZ" gives "pqz").
+QString ApplicationTitle(const QString& executablePath);
+// The title of the running program; the caption of its error boxes.
+QString ApplicationTitle();
+
+// The error box text: a "." is appended when the message's last character is above ".".
+QString ExceptionMessageText(const QString& message);
+
+// A critical message box with the application title as caption; while one is open a
+// further message goes to standard error instead of stacking boxes.
+void ShowExceptionMessage(const QString& message);
+void ShowException(std::exception_ptr exception) noexcept;
+
+// Whether the screen the windows open on is scaled by a fraction (1.25, 1.5), where
+// Qt's rounding of places and sizes needs some help.
+bool FractionalScale();
+
+// Fonts of the windows, independent of the machine's default font.
+QFont WindowFont();    // 11 px, regular
+QFont BoldFont();      // 13 px, bold
+QFont InfoTitleFont(); // 16 px, bold
+
+// Runs one event handler. Qt's own libraries may not unwind exceptions cleanly, so none
+// may leave a handler: it is shown to the user and the program goes on.
+template <typename Handler> void RunHandler(Handler&& handler) noexcept {
+    try {
+        handler();
+    } catch (...) {
+        ShowException(std::current_exception());
+    }
+}
+
+class TfrmQZ;
+// The window takes the application's separator now and after every change.
+void FollowDecimalSeparator(const Application& application, TfrmQZ& window);
+
+// Start-up to end: both windows created hidden, the main window shown, the event loop run;
+// both windows destroyed after the loop. Returns the loop's exit code.
+int RunProgram();
+
+} // namespace qz

@@ -1,0 +1,16 @@
+#include "ui/qt/caption.h"
+
+#include <QLabel>
+
+namespace qz {
+
+void SetAutoSizedCaption(QLabel& label, const QString& text) {
+    const int right = label.geometry().right();
+    label.setText(text);
+    label.adjustSize();
+    if (label.alignment() & Qt::AlignRight) {
+        label.move(right - label.width() + 1, label.y());
+    }
+}
+
+} // namespace qz
