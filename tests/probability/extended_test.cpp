@@ -212,6 +212,7 @@ ExtendedBits ParseHexLiteral(std::string_view text) {
         return bits;
     }
     bits.exponent = static_cast<std::uint16_t>(exponent + kExtendedExponentBias + 3);
+    EXPECT_NE(bits.exponent, 0) << text << " is written with a leading digit below 8";
     return bits;
 }
 
@@ -325,7 +326,7 @@ INSTANTIATE_TEST_SUITE_P(
         EdgeCase{"ProductHalfTheSmallestSubnormal", Op::kMultiply, "0x8p-8226", "0x8p-8226",
                  "0x0p+0"},
         EdgeCase{"SubnormalProductRoundsUpToTheSmallestNormal", Op::kMultiply,
-                 "0xf.fffffffffffffffp-3", "0x8p-16386", kSmallestNormal},
+                 "0xf.fffffffffffffffp-3", "0x4p-16385", kSmallestNormal},
         EdgeCase{"SubnormalTimesTwo", Op::kMultiply, "0x4p-16385", "0x8p-2", kSmallestNormal},
         EdgeCase{"ProductOverflows", Op::kMultiply, "0x8p+8189", "-0x8p+8189", "-inf"},
         EdgeCase{"MinusZeroTimesOne", Op::kMultiply, "-0x0p+0", kOne, "-0x0p+0"},

@@ -252,7 +252,7 @@ void CheckBinary(Mismatches& mismatches, const char* op, const ExtendedBits& x,
     });
 }
 
-TEST(SoftAgainstX87, Sums) {
+TEST(SoftOnManyOperands, Sums) {
     Draw draw(1);
     Mismatches mismatches;
     for (long i = 0; i < kPairs; ++i) {
@@ -265,7 +265,7 @@ TEST(SoftAgainstX87, Sums) {
     EXPECT_TRUE(mismatches.None()) << mismatches.Report();
 }
 
-TEST(SoftAgainstX87, Differences) {
+TEST(SoftOnManyOperands, Differences) {
     Draw draw(2);
     Mismatches mismatches;
     for (long i = 0; i < kPairs; ++i) {
@@ -279,7 +279,7 @@ TEST(SoftAgainstX87, Differences) {
     EXPECT_TRUE(mismatches.None()) << mismatches.Report();
 }
 
-TEST(SoftAgainstX87, Products) {
+TEST(SoftOnManyOperands, Products) {
     Draw draw(3);
     Mismatches mismatches;
     for (long i = 0; i < kPairs; ++i) {
@@ -292,7 +292,7 @@ TEST(SoftAgainstX87, Products) {
     EXPECT_TRUE(mismatches.None()) << mismatches.Report();
 }
 
-TEST(SoftAgainstX87, Quotients) {
+TEST(SoftOnManyOperands, Quotients) {
     Draw draw(4);
     Mismatches mismatches;
     for (long i = 0; i < kPairs; ++i) {
@@ -305,7 +305,7 @@ TEST(SoftAgainstX87, Quotients) {
     EXPECT_TRUE(mismatches.None()) << mismatches.Report();
 }
 
-TEST(SoftAgainstX87, Comparisons) {
+TEST(SoftOnManyOperands, Comparisons) {
     Draw draw(5);
     Mismatches mismatches;
     for (long i = 0; i < kPairs; ++i) {
@@ -338,7 +338,7 @@ TEST(SoftAgainstX87, Comparisons) {
     EXPECT_TRUE(mismatches.None()) << mismatches.Report();
 }
 
-TEST(SoftAgainstX87, ConversionsFromIntegers) {
+TEST(SoftOnManyOperands, ConversionsFromIntegers) {
     Draw draw(6);
     Mismatches mismatches;
     for (long i = 0; i < kPairs; ++i) {
@@ -361,7 +361,7 @@ TEST(SoftAgainstX87, ConversionsFromIntegers) {
     EXPECT_TRUE(mismatches.None()) << mismatches.Report();
 }
 
-TEST(SoftAgainstX87, ConversionsFromDoubles) {
+TEST(SoftOnManyOperands, ConversionsFromDoubles) {
     Draw draw(7);
     Mismatches mismatches;
     for (long i = 0; i < kPairs; ++i) {
@@ -391,7 +391,7 @@ TEST(SoftAgainstX87, ConversionsFromDoubles) {
     EXPECT_TRUE(mismatches.None()) << mismatches.Report();
 }
 
-TEST(SoftAgainstX87, NarrowingToDouble) {
+TEST(SoftOnManyOperands, NarrowingToDouble) {
     Draw draw(8);
     Mismatches mismatches;
     for (long i = 0; i < kPairs; ++i) {
@@ -425,7 +425,7 @@ TEST(SoftAgainstX87, NarrowingToDouble) {
     EXPECT_TRUE(mismatches.None()) << mismatches.Report();
 }
 
-TEST(SoftAgainstX87, RoundingToIntegers) {
+TEST(SoftOnManyOperands, RoundingToIntegers) {
     Draw draw(9);
     Mismatches mismatches;
     for (long i = 0; i < kPairs; ++i) {
@@ -450,7 +450,7 @@ TEST(SoftAgainstX87, RoundingToIntegers) {
     EXPECT_TRUE(mismatches.None()) << mismatches.Report();
 }
 
-TEST(SoftAgainstX87, BinaryExponents) {
+TEST(SoftOnManyOperands, BinaryExponents) {
     Draw draw(10);
     Mismatches mismatches;
     for (long i = 0; i < kPairs; ++i) {
@@ -466,7 +466,7 @@ TEST(SoftAgainstX87, BinaryExponents) {
 }
 
 #if defined(__GLIBC__)
-TEST(SoftAgainstX87, HexTextIsGlibcsPercentLa) {
+TEST(SoftOnManyOperands, HexTextIsGlibcsPercentLa) {
     Draw draw(11);
     Mismatches mismatches;
     for (long i = 0; i < kPairs; ++i) {
