@@ -2,7 +2,7 @@
 
 #include "probability/number_text.h"
 #include "ui/qt/caption.h"
-#include "ui/qt/chart_geometry.h"
+#include "window/chart_geometry.h"
 
 #include <QLabel>
 #include <QMouseEvent>
