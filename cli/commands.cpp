@@ -2,6 +2,8 @@
 
 #include "calculator/calculator.h"
 #include "export/distribution_file.h"
+#include "export/step_table.h"
+#include "platform/file_output.h"
 #include "platform/locale.h"
 #include "probability/number_text.h"
 
@@ -15,14 +17,12 @@ std::string HexEntry(double entry) {
     return HexLiteral(WidenToExtended(entry));
 }
 
-// Runs write on the output file or on outFd.
-void Emit(const Options& options, int outFd, const std::function<void(TextOutput&)>& write) {
+// The finished bytes to the output file, else to outFd.
+void Emit(const Options& options, int outFd, const std::string& bytes) {
     if (options.output) {
-        WriteTextFile(*options.output, write);
+        platform::WriteFile(*options.output, [&](platform::ByteOutput& out) { out.Write(bytes); });
     } else {
-        platform::DescriptorOutput bytes(outFd);
-        TextOutput out(bytes);
-        write(out);
+        platform::DescriptorOutput(outFd).Write(bytes);
     }
 }
 
@@ -41,39 +41,22 @@ void RunDistribution(const Options& options, char decimalSeparator, int outFd) {
     const std::vector<double> table = Distribution(counts, options.maximum);
     const EntryFormatter format =
         options.hex ? EntryFormatter(HexEntry) : ProbabilityEntries(decimalSeparator);
-    Emit(options, outFd,
-         [&](TextOutput& out) { WriteDistributionText(out, counts, table, format); });
+    Emit(options, outFd, DistributionFileText(counts, table, format));
 }
 
 void RunTable(const Options& options, char decimalSeparator, int outFd) {
-    // Every row is computed before the file is created, as the export writes a finished
-    // table.
-    std::vector<std::string> lines;
-    std::string header = "TS";
-    for (std::int32_t k = 0; k <= options.maximum; ++k) {
-        header += '\t' + IntegerText(k);
-    }
-    lines.push_back(header);
+    std::vector<std::vector<double>> rows;
     for (std::int32_t step = kMinStep; step <= kMaxStep; ++step) {
-        const auto table = Distribution(CumulativeFromPool(PoolForStep(step)), options.maximum);
-        std::string line = IntegerText(step);
-        for (const double entry : table) {
-            line += '\t' + ProbabilityText(WidenToExtended(entry), decimalSeparator);
-        }
-        lines.push_back(line);
+        rows.push_back(Distribution(CumulativeFromPool(PoolForStep(step)), options.maximum));
     }
-    Emit(options, outFd, [&](TextOutput& out) {
-        for (const auto& line : lines) {
-            out.WriteLine(line);
-        }
-    });
+    Emit(options, outFd, StepTableText(rows, decimalSeparator));
 }
 
 int Run(std::span<const std::string> args, int outFd, int errFd) {
     const auto report = [errFd](const std::string& message) {
         try {
             platform::DescriptorOutput(errFd).Write("qzcalc: " + message + '\n');
-        } catch (const InOutError&) {
+        } catch (const platform::InOutError&) {
             // Nowhere left to report to; the exit status still tells.
         }
     };
@@ -103,7 +86,7 @@ int Run(std::span<const std::string> args, int outFd, int errFd) {
         case Command::Help:
             break;
         }
-    } catch (const InOutError& error) {
+    } catch (const platform::InOutError& error) {
         report(error.what());
         return 1;
     }

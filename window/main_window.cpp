@@ -8,17 +8,6 @@
 
 namespace qz {
 
-namespace {
-
-// The export's bytes in memory; the front end writes them where the user chose.
-class StringOutput final : public platform::ByteOutput {
-public:
-    void Write(std::string_view bytes) override { text.append(bytes); }
-    std::string text;
-};
-
-} // namespace
-
 MainWindowLogic::MainWindowLogic(MainView& view, char decimalSeparator)
     : view_(view), decimalSeparator_(decimalSeparator) {}
 
@@ -87,10 +76,7 @@ void MainWindowLogic::ApplyStep(std::int32_t step) {
 }
 
 std::string MainWindowLogic::ExportFileBytes() const {
-    StringOutput out;
-    WriteDistribution(out, ExportCounts(state_), state_.distribution,
-                      ProbabilityEntries(decimalSeparator_));
-    return std::move(out.text);
+    return DistributionFileText(ExportCounts(state_), state_.distribution, decimalSeparator_);
 }
 
 const RetainedImage& MainWindowLogic::Image(ControlId image) const {

@@ -654,10 +654,8 @@ TEST(QzcalcDistribution, SameBytesAsTheExportWriter) {
         SCOPED_TRACE("dice " + DiceArgument(c.pool) + " max " + std::to_string(c.maximum));
         // The window's path: the table of "Verteilung", then the export writer.
         const CumulativeCounts counts = CumulativeFromPool(c.pool);
-        const fs::path exported = dir.Path() / "window.xls";
-        WriteDistributionFile(exported.string(), counts, Distribution(counts, c.maximum),
-                              c.separator);
-        const std::string expected = ReadAll(exported);
+        const std::string expected =
+            DistributionFileText(counts, Distribution(counts, c.maximum), c.separator);
         ASSERT_EQ(std::count(expected.begin(), expected.end(), '\n'), c.maximum + 4);
 
         const std::vector<std::string> args{"distribution",

@@ -662,7 +662,6 @@ private slots:
     void exportPairsTheTableWithItsOwnPool() {
         QTemporaryDir dir;
         const QString path = dir.filePath(u"gemischt.xls"_s);
-        const QString reference = dir.filePath(u"writer.xls"_s);
         QTest::mouseClick(window->btndraw, Qt::LeftButton);
         StepTo(10);
         QTest::mouseClick(window->btncalc, Qt::LeftButton);
@@ -670,10 +669,9 @@ private slots:
         window->Diagrammexportieren1->trigger();
 
         const qz::CalculatorState& state = window->State();
-        qz::WriteDistributionFile(reference.toStdString(), state.distributionCounts,
-                                  state.distribution, ',');
         const QByteArray bytes = ReadAll(path);
-        QCOMPARE(bytes, ReadAll(reference));
+        QCOMPARE(bytes.toStdString(),
+                 qz::DistributionFileText(state.distributionCounts, state.distribution, ','));
         // The rows are one W4's (step 3), so is the pool row, not step 10's of the latest
         // "Einzelwert".
         QVERIFY(bytes.contains("\r\n1\t0\t0\t0\t0\t0\t\r\n"));

@@ -1,6 +1,7 @@
 #include "ui/qt/uQZ.h"
 
 #include "export/distribution_file.h"
+#include "platform/file_output.h"
 #include "probability/dice.h"
 #include "probability/number_text.h"
 #include "ui/qt/application.h"
@@ -346,8 +347,9 @@ void TfrmQZ::ExportDistribution(const CumulativeCounts& counts) {
     }
     // Kept also when the writing fails: the next dialog proposes it again.
     exportFileName_ = *path;
-    WriteDistributionFile(QFile::encodeName(*path).toStdString(), counts, state_.distribution,
-                          decimalSeparator_);
+    const std::string bytes = DistributionFileText(counts, state_.distribution, decimalSeparator_);
+    platform::WriteFile(QFile::encodeName(*path).toStdString(),
+                        [&](platform::ByteOutput& out) { out.Write(bytes); });
 }
 
 std::int16_t TfrmQZ::DiceCountPosition(int dieType) const {
