@@ -133,34 +133,34 @@ constexpr std::int16_t Short(std::int32_t value) {
     return static_cast<std::int16_t>(value);
 }
 
-constexpr Control GroupBox(ControlId id, std::string_view name, Place place,
-                           std::string_view caption, std::int8_t tabOrder) {
+constexpr Control GroupBoxRow(ControlId id, std::string_view name, Place place,
+                              std::string_view caption, std::int8_t tabOrder) {
     return {id,    name,    ControlKind::GroupBox, ControlId::Client,
             place, caption, FontRole::Window,      tabOrder};
 }
 
-constexpr Control Label(ControlId id, std::string_view name, ControlId parent, Place place,
-                        std::string_view caption, FontRole font = FontRole::Bold,
-                        Alignment alignment = Alignment::Left) {
+constexpr Control LabelRow(ControlId id, std::string_view name, ControlId parent, Place place,
+                           std::string_view caption, FontRole font = FontRole::Bold,
+                           Alignment alignment = Alignment::Left) {
     return {id, name,          ControlKind::Label, parent,   place, caption, font,
             -1, UpDownRange{}, ControlId::Client,  alignment};
 }
 
 // Every up-down is 11 x 16.
-constexpr Control UpDown(ControlId id, std::string_view name, ControlId parent, std::int32_t x,
-                         std::int32_t y, std::int8_t tabOrder, UpDownRange range,
-                         ControlId valueLabel) {
+constexpr Control UpDownRow(ControlId id, std::string_view name, ControlId parent, std::int32_t x,
+                            std::int32_t y, std::int8_t tabOrder, UpDownRange range,
+                            ControlId valueLabel) {
     return {id,       name,  ControlKind::UpDown, parent, Place{x, y, 11, 16}, {}, FontRole::Window,
             tabOrder, range, valueLabel};
 }
 
-constexpr Control Button(ControlId id, std::string_view name, Place place, std::string_view caption,
-                         std::int8_t tabOrder) {
+constexpr Control ButtonRow(ControlId id, std::string_view name, Place place,
+                            std::string_view caption, std::int8_t tabOrder) {
     return {id,    name,    ControlKind::Button, ControlId::Client,
             place, caption, FontRole::Window,    tabOrder};
 }
 
-constexpr Control Image(ControlId id, std::string_view name, Place place, bool transparent) {
+constexpr Control ImageRow(ControlId id, std::string_view name, Place place, bool transparent) {
     return {id,
             name,
             ControlKind::Image,
@@ -188,59 +188,59 @@ inline constexpr std::array<Control, kMainControlCount> kMainControls = [] {
     using namespace controls_detail;
     using C = ControlId;
     return std::array<Control, kMainControlCount>{{
-        GroupBox(C::GroupBox1, "GroupBox1", {5, 45, 321, 41}, "Würfel", 0),
-        Label(C::lblw4, "lblw4", C::GroupBox1, {5, 15, 9, 16}, "0"),
-        Label(C::Label2, "Label2", C::GroupBox1, {25, 15, 23, 16}, "W4"),
-        Label(C::Label3, "Label3", C::GroupBox1, {75, 15, 23, 16}, "W6"),
-        Label(C::lblw6, "lblw6", C::GroupBox1, {55, 15, 9, 16}, "0"),
-        Label(C::Label5, "Label5", C::GroupBox1, {125, 15, 23, 16}, "W8"),
-        Label(C::lblw8, "lblw8", C::GroupBox1, {105, 15, 9, 16}, "0"),
-        Label(C::Label7, "Label7", C::GroupBox1, {175, 15, 31, 16}, "W10"),
-        Label(C::lblw10, "lblw10", C::GroupBox1, {155, 15, 9, 16}, "0"),
-        Label(C::Label9, "Label9", C::GroupBox1, {230, 15, 31, 16}, "W12"),
-        Label(C::lblw12, "lblw12", C::GroupBox1, {210, 15, 9, 16}, "0"),
-        Label(C::Label11, "Label11", C::GroupBox1, {285, 15, 31, 16}, "W20"),
-        Label(C::lblw20, "lblw20", C::GroupBox1, {265, 15, 9, 16}, "0"),
-        UpDown(C::udw4, "udw4", C::GroupBox1, 15, 15, 0, kCount, C::lblw4),
-        UpDown(C::udw6, "udw6", C::GroupBox1, 65, 15, 1, kCount, C::lblw6),
-        UpDown(C::udw8, "udw8", C::GroupBox1, 115, 15, 2, kCount, C::lblw8),
-        UpDown(C::udw10, "udw10", C::GroupBox1, 165, 15, 3, kCount, C::lblw10),
-        UpDown(C::udw12, "udw12", C::GroupBox1, 220, 15, 4, kCount, C::lblw12),
-        UpDown(C::udw20, "udw20", C::GroupBox1, 275, 15, 5, kCount, C::lblw20),
+        GroupBoxRow(C::GroupBox1, "GroupBox1", {5, 45, 321, 41}, "Würfel", 0),
+        LabelRow(C::lblw4, "lblw4", C::GroupBox1, {5, 15, 9, 16}, "0"),
+        LabelRow(C::Label2, "Label2", C::GroupBox1, {25, 15, 23, 16}, "W4"),
+        LabelRow(C::Label3, "Label3", C::GroupBox1, {75, 15, 23, 16}, "W6"),
+        LabelRow(C::lblw6, "lblw6", C::GroupBox1, {55, 15, 9, 16}, "0"),
+        LabelRow(C::Label5, "Label5", C::GroupBox1, {125, 15, 23, 16}, "W8"),
+        LabelRow(C::lblw8, "lblw8", C::GroupBox1, {105, 15, 9, 16}, "0"),
+        LabelRow(C::Label7, "Label7", C::GroupBox1, {175, 15, 31, 16}, "W10"),
+        LabelRow(C::lblw10, "lblw10", C::GroupBox1, {155, 15, 9, 16}, "0"),
+        LabelRow(C::Label9, "Label9", C::GroupBox1, {230, 15, 31, 16}, "W12"),
+        LabelRow(C::lblw12, "lblw12", C::GroupBox1, {210, 15, 9, 16}, "0"),
+        LabelRow(C::Label11, "Label11", C::GroupBox1, {285, 15, 31, 16}, "W20"),
+        LabelRow(C::lblw20, "lblw20", C::GroupBox1, {265, 15, 9, 16}, "0"),
+        UpDownRow(C::udw4, "udw4", C::GroupBox1, 15, 15, 0, kCount, C::lblw4),
+        UpDownRow(C::udw6, "udw6", C::GroupBox1, 65, 15, 1, kCount, C::lblw6),
+        UpDownRow(C::udw8, "udw8", C::GroupBox1, 115, 15, 2, kCount, C::lblw8),
+        UpDownRow(C::udw10, "udw10", C::GroupBox1, 165, 15, 3, kCount, C::lblw10),
+        UpDownRow(C::udw12, "udw12", C::GroupBox1, 220, 15, 4, kCount, C::lblw12),
+        UpDownRow(C::udw20, "udw20", C::GroupBox1, 275, 15, 5, kCount, C::lblw20),
 
-        GroupBox(C::GroupBox2, "GroupBox2", {85, 0, 91, 41}, "Würfelergebnis", 1),
-        Label(C::lblS, "lblS", C::GroupBox2, {45, 15, 17, 16}, "10"),
-        Label(C::Label4, "Label4", C::GroupBox2, {10, 15, 18, 16}, "X>"),
-        UpDown(C::udS, "udS", C::GroupBox2, 30, 15, 0,
+        GroupBoxRow(C::GroupBox2, "GroupBox2", {85, 0, 91, 41}, "Würfelergebnis", 1),
+        LabelRow(C::lblS, "lblS", C::GroupBox2, {45, 15, 17, 16}, "10"),
+        LabelRow(C::Label4, "Label4", C::GroupBox2, {10, 15, 18, 16}, "X>"),
+        UpDownRow(C::udS, "udS", C::GroupBox2, 30, 15, 0,
                {Short(kMinThreshold), Short(kMaxThreshold), 10}, C::lblS),
 
-        GroupBox(C::GroupBox3, "GroupBox3", {5, 90, 256, 41}, "Wahrscheinlichkeit", 2),
-        Label(C::lblP, "lblP", C::GroupBox3, {5, 15, 62, 16}, "P(X>10)="),
+        GroupBoxRow(C::GroupBox3, "GroupBox3", {5, 90, 256, 41}, "Wahrscheinlichkeit", 2),
+        LabelRow(C::lblP, "lblP", C::GroupBox3, {5, 15, 62, 16}, "P(X>10)="),
 
-        GroupBox(C::GroupBox4, "GroupBox4", {5, 0, 76, 41}, "Trefferstufe", 4),
-        Label(C::lblTS, "lblTS", C::GroupBox4, {45, 15, 9, 16}, "3"),
-        Label(C::Label6, "Label6", C::GroupBox4, {5, 15, 21, 16}, "TS"),
-        UpDown(C::udTS, "udTS", C::GroupBox4, 30, 15, 0,
+        GroupBoxRow(C::GroupBox4, "GroupBox4", {5, 0, 76, 41}, "Trefferstufe", 4),
+        LabelRow(C::lblTS, "lblTS", C::GroupBox4, {45, 15, 9, 16}, "3"),
+        LabelRow(C::Label6, "Label6", C::GroupBox4, {5, 15, 21, 16}, "TS"),
+        UpDownRow(C::udTS, "udTS", C::GroupBox4, 30, 15, 0,
                {Short(kMinStep), Short(kMaxStep), Short(kMinStep)}, C::lblTS),
 
-        GroupBox(C::GroupBox5, "GroupBox5", {5, 135, 321, 236}, "Wahrscheinlichkeitsverteilung", 5),
-        Image(C::imgP, "imgP", {10, 15, 306, 206}, false),
-        Label(C::Label1, "Label1", C::GroupBox5, {4, 15, 6, 13}, "1", FontRole::Window),
-        Label(C::Label8, "Label8", C::GroupBox5, {4, 221, 6, 13}, "0", FontRole::Window),
-        Label(C::lbldiamax, "lbldiamax", C::GroupBox5, {305, 221, 12, 13}, "10", FontRole::Window,
+        GroupBoxRow(C::GroupBox5, "GroupBox5", {5, 135, 321, 236}, "Wahrscheinlichkeitsverteilung", 5),
+        ImageRow(C::imgP, "imgP", {10, 15, 306, 206}, false),
+        LabelRow(C::Label1, "Label1", C::GroupBox5, {4, 15, 6, 13}, "1", FontRole::Window),
+        LabelRow(C::Label8, "Label8", C::GroupBox5, {4, 221, 6, 13}, "0", FontRole::Window),
+        LabelRow(C::lbldiamax, "lbldiamax", C::GroupBox5, {305, 221, 12, 13}, "10", FontRole::Window,
               Alignment::Right),
-        Image(C::imgcy, "imgcy", {5, 15, 6, 206}, true),
-        Image(C::imgcx, "imgcx", {10, 220, 306, 6}, true),
+        ImageRow(C::imgcy, "imgcy", {5, 15, 6, 206}, true),
+        ImageRow(C::imgcx, "imgcx", {10, 220, 306, 6}, true),
 
-        Button(C::btncalc, "btncalc", {265, 90, 61, 21}, "Einzelwert", 3),
+        ButtonRow(C::btncalc, "btncalc", {265, 90, 61, 21}, "Einzelwert", 3),
 
-        GroupBox(C::GroupBox6, "GroupBox6", {180, 0, 146, 41}, "Verteilung berechnen", 7),
-        Label(C::lblmax, "lblmax", C::GroupBox6, {114, 15, 17, 16}, "20"),
-        Label(C::Label10, "Label10", C::GroupBox6, {10, 15, 90, 16}, "Maximalwert:"),
-        UpDown(C::udmax, "udmax", C::GroupBox6, 100, 15, 0,
+        GroupBoxRow(C::GroupBox6, "GroupBox6", {180, 0, 146, 41}, "Verteilung berechnen", 7),
+        LabelRow(C::lblmax, "lblmax", C::GroupBox6, {114, 15, 17, 16}, "20"),
+        LabelRow(C::Label10, "Label10", C::GroupBox6, {10, 15, 90, 16}, "Maximalwert:"),
+        UpDownRow(C::udmax, "udmax", C::GroupBox6, 100, 15, 0,
                {Short(kMinMaximum), Short(kMaxMaximum), 20}, C::lblmax),
 
-        Button(C::btndraw, "btndraw", {265, 110, 61, 21}, "Verteilung", 6),
+        ButtonRow(C::btndraw, "btndraw", {265, 110, 61, 21}, "Verteilung", 6),
     }};
 }();
 // clang-format on
