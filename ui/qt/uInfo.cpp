@@ -4,20 +4,22 @@
 
 #include <QLabel>
 
+#include <iterator>
+
 namespace qz {
 
 TfrmInfo* frmInfo = nullptr;
 
 namespace {
 
-QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption, QPoint place,
-                  const QFont& font) {
-    auto* label = new QLabel(caption, parent);
-    label->setObjectName(QString::fromLatin1(name));
+// Placed at its designed corner and as large as its text.
+QLabel* MakeLabel(QWidget* parent, const InfoLabel& design) {
+    auto* label = new QLabel(Text(design.caption), parent);
+    label->setObjectName(Text(design.name));
     label->setTextFormat(Qt::PlainText);
-    label->setFont(font);
+    label->setFont(RoleFont(design.font));
     label->setAutoFillBackground(true);
-    label->move(place);
+    label->move(design.place.x, design.place.y);
     label->adjustSize();
     return label;
 }
@@ -25,8 +27,8 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption, QPo
 } // namespace
 
 TfrmInfo::TfrmInfo(QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("frmInfo"));
-    setWindowTitle(QStringLiteral("Info über ..."));
+    setObjectName(Text(kInfoWindow.name));
+    setWindowTitle(Text(kInfoWindow.caption));
     // A tool window does not keep the program running: closing it only hides it. Window
     // managers keep it above its parent and leave it out of taskbars.
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -37,18 +39,14 @@ TfrmInfo::TfrmInfo(QWidget* parent) : QWidget(parent) {
     setPalette(buttonFace);
     setAutoFillBackground(true);
 
-    Label1 = MakeLabel(this, "Label1", QStringLiteral("Wahrscheinlichkeitsrechner QZ"), {5, 5},
-                       InfoTitleFont());
-    Label2 = MakeLabel(this, "Label2", QStringLiteral("Ein Programm des QZ-Projekts"), {5, 35},
-                       WindowFont());
-    Label3 = MakeLabel(this, "Label3", QStringLiteral("2026"), {5, 50}, WindowFont());
-    Label4 = MakeLabel(this, "Label4", QStringLiteral("v.1.0"), {225, 25}, BoldFont());
-    Label5 = MakeLabel(this, "Label5", QStringLiteral("Kontakt:"), {5, 65}, WindowFont());
-    Label6 =
-        MakeLabel(this, "Label6", QStringLiteral("qz-projekt@example.org"), {50, 65}, WindowFont());
+    QLabel** fields[] = {&Label1, &Label2, &Label3, &Label4, &Label5, &Label6};
+    static_assert(std::size(fields) == kInfoLabels.size());
+    for (std::size_t i = 0; i < kInfoLabels.size(); ++i) {
+        *fields[i] = MakeLabel(this, kInfoLabels[i]);
+    }
 
-    setFixedSize(261, 81);
-    move(548, 265);
+    setFixedSize(kInfoWindow.clientWidth, kInfoWindow.clientHeight);
+    move(kInfoWindow.left, kInfoWindow.top);
 }
 
 } // namespace qz
