@@ -243,6 +243,25 @@ describe('on a desktop', () => {
     await page.close();
   });
 
+  it('shows an exception of the core as a message and goes on', async () => {
+    const { page } = await openPage(browser, desktop);
+    // No such control: the logic throws, the page must not abort its WebAssembly.
+    const status = await page.evaluate(() => Module._qz_button(9999));
+    assert.equal(status, 1);
+    const box = await page.$eval('#errorBox', (dialog) => [dialog.open, dialog.textContent]);
+    assert.equal(box[0], true);
+    assert.match(box[1], /no control 9999\./);
+    await press(page, 'OK');
+    await press(page, 'Einzelwert');
+    assert.equal(
+      await statusText(page),
+      qzcalc('single', '--step', '3', '--threshold', '10', '--decimal-separator', ',')
+        .toString()
+        .trimEnd(),
+    );
+    await page.close();
+  });
+
   it('shows and closes the info window', async () => {
     const { page } = await openPage(browser, desktop);
     await press(page, 'Info ...');

@@ -5,7 +5,7 @@ import { chartPoint, desktop, launch, openPage, phone, press, setField } from '.
 const [out, kind] = process.argv.slice(2);
 const browser = await launch();
 try {
-  const viewport = kind === 'desktop' ? desktop : { ...phone, deviceScaleFactor: 2 };
+  const viewport = kind === 'desktop' ? desktop : { ...phone, deviceScaleFactor: 1 };
   const { page } = await openPage(browser, viewport);
   await setField(page, 'Trefferstufe', 10);
   await press(page, 'Einzelwert');
