@@ -185,8 +185,13 @@ var Module = (function () {
         timer = setInterval(step, 75);
       }, 400);
     });
-    for (const end of ['pointerup', 'pointercancel', 'pointerleave']) {
-      button.addEventListener(end, stop);
+    button.addEventListener('pointerup', stop);
+    // A pointer that leaves before it is lifted makes no click.
+    for (const end of ['pointercancel', 'pointerleave']) {
+      button.addEventListener(end, () => {
+        stop();
+        byPointer = false;
+      });
     }
     // A click that no pointer started (a screen reader, a switch) steps once.
     button.addEventListener('click', () => {
