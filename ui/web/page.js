@@ -167,7 +167,6 @@ var Module = (function () {
     button.textContent = label;
     button.setAttribute('aria-label', name);
     let timer = null;
-    let byPointer = false;
     const step = () => setByUser(id, api()._qz_position(id) + direction);
     const stop = () => {
       clearTimeout(timer);
@@ -178,27 +177,21 @@ var Module = (function () {
       if (event.button !== 0) {
         return;
       }
-      byPointer = true;
       step();
       stop();
       timer = setTimeout(() => {
         timer = setInterval(step, 75);
       }, 400);
     });
-    button.addEventListener('pointerup', stop);
-    // A pointer that leaves before it is lifted makes no click.
-    for (const end of ['pointercancel', 'pointerleave']) {
-      button.addEventListener(end, () => {
-        stop();
-        byPointer = false;
-      });
+    for (const end of ['pointerup', 'pointercancel', 'pointerleave']) {
+      button.addEventListener(end, stop);
     }
-    // A click that no pointer started (a screen reader, a switch) steps once.
-    button.addEventListener('click', () => {
-      if (!byPointer) {
+    // A click that no pointer made (a screen reader, a switch: detail 0) steps once; a
+    // pointer's has stepped at its press.
+    button.addEventListener('click', (event) => {
+      if (event.detail === 0) {
         step();
       }
-      byPointer = false;
     });
     button.addEventListener('contextmenu', (event) => event.preventDefault());
     return button;
