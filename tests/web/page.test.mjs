@@ -331,6 +331,20 @@ describe('on a phone', () => {
     await page.close();
   });
 
+  it('steps an up-down once per tap of its buttons', async () => {
+    const { page } = await openPage(browser, phone);
+    const value = async () =>
+      (await control(page, 'W4', 'spinbutton')).evaluate((input) => input.value);
+    await (await control(page, 'W4 erhöhen', 'button')).tap();
+    assert.equal(await value(), '2');
+    await (await control(page, 'W4 verringern', 'button')).tap();
+    await (await control(page, 'W4 verringern', 'button')).tap();
+    assert.equal(await value(), '0');
+    await (await control(page, 'W4 verringern', 'button')).tap(); // no wrap below 0
+    assert.equal(await value(), '0');
+    await page.close();
+  });
+
   it('scales the chart by whole device pixels and follows a held finger', async () => {
     const { page } = await openPage(browser, phone);
     await setField(page, 'Trefferstufe', 10);
