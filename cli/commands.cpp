@@ -3,8 +3,6 @@
 #include "calculator/calculator.h"
 #include "export/distribution_file.h"
 #include "export/step_table.h"
-#include "platform/file_output.h"
-#include "platform/locale.h"
 #include "probability/number_text.h"
 
 #include <vector>
@@ -17,73 +15,73 @@ std::string HexEntry(double entry) {
     return HexLiteral(WidenToExtended(entry));
 }
 
-// The finished bytes to the output file, else to outFd.
-void Emit(const Options& options, int outFd, const std::string& bytes) {
-    if (options.output) {
-        platform::WriteFile(*options.output, [&](platform::ByteOutput& out) { out.Write(bytes); });
+// The finished bytes to the output file, else to out.
+void Emit(const Options& options, platform::ByteOutput& out, const std::string& bytes) {
+    if (options.output && *options.output != "-") {
+        platform::WriteFile(*options.output,
+                            [&](platform::ByteOutput& file) { file.Write(bytes); });
     } else {
-        platform::DescriptorOutput(outFd).Write(bytes);
+        out.Write(bytes);
     }
 }
 
 } // namespace
 
-void RunSingle(const Options& options, char decimalSeparator, int outFd) {
+void RunSingle(const Options& options, char decimalSeparator, platform::ByteOutput& out) {
     const CumulativeCounts counts = CumulativeFromPool(options.pool);
     const Extended p = SingleValue(counts, options.threshold);
     const std::string text =
         options.hex ? HexLiteral(p) : ReadoutText(options.threshold, p, decimalSeparator);
-    platform::DescriptorOutput(outFd).Write(text + '\n');
+    out.Write(text + '\n');
 }
 
-void RunDistribution(const Options& options, char decimalSeparator, int outFd) {
+void RunDistribution(const Options& options, char decimalSeparator, platform::ByteOutput& out) {
     const CumulativeCounts counts = CumulativeFromPool(options.pool);
     const std::vector<double> table = Distribution(counts, options.maximum);
     const EntryFormatter format =
         options.hex ? EntryFormatter(HexEntry) : ProbabilityEntries(decimalSeparator);
-    Emit(options, outFd, DistributionFileText(counts, table, format));
+    Emit(options, out, DistributionFileText(counts, table, format));
 }
 
-void RunTable(const Options& options, char decimalSeparator, int outFd) {
+void RunTable(const Options& options, char decimalSeparator, platform::ByteOutput& out) {
     std::vector<std::vector<double>> rows;
     for (std::int32_t step = kMinStep; step <= kMaxStep; ++step) {
         rows.push_back(Distribution(CumulativeFromPool(PoolForStep(step)), options.maximum));
     }
-    Emit(options, outFd, StepTableText(rows, decimalSeparator));
+    Emit(options, out, StepTableText(rows, decimalSeparator));
 }
 
-int Run(std::span<const std::string> args, int outFd, int errFd) {
-    const auto report = [errFd](const std::string& message) {
+int Run(std::span<const std::string> args, const Console& console) {
+    const auto report = [&](const std::string& message) {
         try {
-            platform::DescriptorOutput(errFd).Write("qzcalc: " + message + '\n');
+            console.err.Write("qzcalc: " + message + '\n');
         } catch (const platform::InOutError&) {
             // Nowhere left to report to; the exit status still tells.
         }
     };
-    Options options;
+    Request request;
     try {
-        options = ParseOptions(args);
+        request = ParseCommandLine(args);
     } catch (const OptionError& error) {
         report(error.what());
         return 2;
     }
     try {
-        if (options.command == Command::Help) {
-            platform::DescriptorOutput(outFd).Write(UsageText());
+        if (!request.options) {
+            console.out.Write(request.help);
             return 0;
         }
-        const char separator = options.separator.value_or(platform::LocaleDecimalSeparator());
+        const Options& options = *request.options;
+        const char separator = options.separator.value_or(console.localeSeparator);
         switch (options.command) {
         case Command::Single:
-            RunSingle(options, separator, outFd);
+            RunSingle(options, separator, console.out);
             break;
         case Command::Distribution:
-            RunDistribution(options, separator, outFd);
+            RunDistribution(options, separator, console.out);
             break;
         case Command::Table:
-            RunTable(options, separator, outFd);
-            break;
-        case Command::Help:
+            RunTable(options, separator, console.out);
             break;
         }
     } catch (const platform::InOutError& error) {

@@ -19,8 +19,14 @@ packages=(
     libx11-dev
     # the end-to-end test's window properties (xprop)
     x11-utils
+    # the desktop test: a window manager, the accessibility bus and a screen reader's reading
+    openbox dbus-daemon at-spi2-core python3-pyatspi
+    # the info window's X11 window type and the display check (Qt's own X library)
+    libxcb1-dev
     # bench/startup.sh: the probe that sees the first painted window, and the DAMAGE extension
     libxdamage-dev
+    # the file tests: ACLs, extended attributes, a writer stopped at each system call
+    acl attr strace
 )
 
 "$(dirname "${BASH_SOURCE[0]}")/install-packages.sh" "${packages[@]}"

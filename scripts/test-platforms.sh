@@ -6,6 +6,7 @@
 #                   double has 113 bits, so the build takes the software type by itself)
 #   build-mingw/    Windows x86_64 with MinGW-w64 and QZ_SOFT_EXTENDED=ON (the type an MSVC
 #                   build takes), run under wine
+#   build-web/qz/   WebAssembly with emscripten (scripts/build-web.sh), run under node
 # Each build runs its tests; then qzcalc's tables, distributions and single values of random
 # pools are compared byte for byte with the native build's, and under wine the export's
 # error messages are checked. Exits non-zero on any failure or difference.
@@ -24,6 +25,7 @@ packages=(
     cmake g++ libgtest-dev googletest libboost-dev libcli11-dev locales
     g++-aarch64-linux-gnu libc6-dev-arm64-cross qemu-user
     g++-mingw-w64-x86-64-posix wine wine64
+    emscripten nodejs node-acorn
 )
 "$(dirname "${BASH_SOURCE[0]}")/install-packages.sh" "${packages[@]}"
 # The German locale gives the tables their ",".
@@ -81,6 +83,12 @@ mingw_toolchain=$root/cmake/toolchains/mingw-w64-x86_64.cmake
 build_googletest build-mingw "$mingw_toolchain"
 build_core build-mingw/qz -DCMAKE_TOOLCHAIN_FILE="$mingw_toolchain" -DQZ_SOFT_EXTENDED=ON \
     -DGTest_DIR="$root/build-mingw/googletest-install/lib/cmake/GTest"
+mkdir -p build-web
+say "building build-web/qz"
+if ! scripts/build-web.sh >/dev/null 2>build-web/build.log; then
+    tail -n 40 build-web/build.log
+    exit 1
+fi
 built=$SECONDS
 
 # --- Wine: a prefix of its own, no display, one server for all runs ----------------------------
@@ -106,11 +114,12 @@ fi
 soft=(build-soft/cli/qzcalc)
 aarch64=(qemu-aarch64 -L /usr/aarch64-linux-gnu build-aarch64/qz/cli/qzcalc)
 windows=(wine build-mingw/qz/cli/qzcalc.exe)
+web=(node build-web/qz/cli/qzcalc.js)
 
 failures=()
 
 # --- Tests of each build -------------------------------------------------------------------------
-for folder in build-soft build-aarch64/qz build-mingw/qz; do
+for folder in build-soft build-aarch64/qz build-mingw/qz build-web/qz; do
     say "running the tests of $folder"
     if ! ctest --test-dir "$folder" --parallel "$jobs" --output-on-failure --timeout 600 >"$scratch/ctest.log" 2>&1; then
         cat "$scratch/ctest.log"
@@ -173,7 +182,8 @@ outputs aarch64 "$jobs" "${aarch64[@]}"
 # as it starts, and reads its separator back from there, so a program started at the same
 # time under another locale could hand it the wrong one.
 outputs windows 1 "${windows[@]}"
-for platform in soft aarch64 windows; do
+outputs web "$jobs" "${web[@]}"
+for platform in soft aarch64 windows web; do
     if ! cmp -s "$scratch/native.out" "$scratch/$platform.out"; then
         # The first command whose output differs, and both outputs' beginnings.
         line=$(cmp "$scratch/native.out" "$scratch/$platform.out" | awk '{print $NF}' || true)
@@ -219,4 +229,4 @@ if ((${#failures[@]})); then
     say "FAILED: ${failures[*]}"
     exit 1
 fi
-say "x86_64 soft, aarch64 and Windows give the native build's bytes"
+say "x86_64 soft, aarch64, Windows and WebAssembly give the native build's bytes"

@@ -1,6 +1,9 @@
 #include "platform/file_output.h"
 
+#include "platform/posix/attributes.h"
 #include "platform/posix/error_kind.h"
+#include "platform/posix/removal_on_signal.h"
+#include "platform/posix/write_file.h"
 
 #include <algorithm>
 #include <array>
@@ -9,6 +12,8 @@
 #include <cstdint>
 #include <ctime>
 #include <fcntl.h>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -101,6 +106,91 @@ std::string NameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// Bytes kept in memory, for a write in place that must know its size before it starts.
+class MemoryOutput final : public ByteOutput {
+public:
+    void Write(std::string_view bytes) override { bytes_.append(bytes); }
+    const std::string& Bytes() const { return bytes_; }
+
+private:
+    std::string bytes_;
+};
+
+void WriteAt(int fd, std::string_view bytes, off_t offset) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::pwrite(fd, bytes.data(), bytes.size(), offset);
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            Fail(errno);
+        }
+        if (written == 0) {
+            Fail(EIO);
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+        offset += written;
+    }
+}
+
+// Makes room for the bytes in the file without changing a byte of it, so that a full disk
+// or a quota is found while the old content is still whole.
+void Reserve(int fd, off_t oldSize, std::string_view bytes) {
+    const auto size = static_cast<off_t>(bytes.size());
+#ifdef __linux__
+    int result;
+    do {
+        result = ::fallocate(fd, 0, 0, size);
+    } while (result != 0 && errno == EINTR);
+    if (result == 0) {
+        return;
+    }
+    if (errno != EOPNOTSUPP && errno != ENOSYS) {
+        Fail(errno);
+    }
+#endif
+    // No reservation on this file system: the part beyond the old end is written first,
+    // and taken off again when it does not fit. Overwriting the old bytes needs no new room
+    // (except on file systems that copy on write, and those reserve).
+    if (size > oldSize) {
+        try {
+            WriteAt(fd, bytes.substr(static_cast<std::size_t>(oldSize)), oldSize);
+        } catch (...) {
+            (void)!::ftruncate(fd, oldSize);
+            throw;
+        }
+    }
+}
+
+// A regular file written in place with bytes: room reserved, written from the start, cut
+// to the new length, flushed. Running out of room leaves the old content whole; a later
+// failure (an I/O error) leaves a mixture, which nothing avoids for a file that cannot be
+// replaced.
+void Overwrite(Descriptor& file, std::string_view bytes) {
+    struct stat status {};
+    if (::fstat(file.Fd(), &status) != 0) {
+        Fail(errno);
+    }
+    if (!bytes.empty()) {
+        Reserve(file.Fd(), status.st_size, bytes);
+    }
+    WriteAt(file.Fd(), bytes, 0);
+    if (::ftruncate(file.Fd(), static_cast<off_t>(bytes.size())) != 0) {
+        Fail(errno);
+    }
+    if (::fsync(file.Fd()) != 0 && errno != EINVAL) {
+        Fail(errno);
+    }
+    file.Close();
+}
+
+// The same with fill's bytes, gathered first: an exception out of fill touches nothing.
+void OverwriteWith(Descriptor& file, const Fill& fill) {
+    MemoryOutput bytes;
+    fill(bytes);
+    Overwrite(file, bytes.Bytes());
+}
+
 // Writing in place, as for a device: create or empty the file, then write. A failure leaves
 // what was written before it.
 void WriteInPlace(const std::string& path, const Fill& fill) {
@@ -125,9 +215,36 @@ void WriteThrough(Descriptor& file, const Fill& fill) {
 
 // What a path names once its links are followed.
 struct Target {
-    enum class Kind { Missing, Regular, InPlace } kind;
+    enum class Kind { Missing, Regular, InPlace, OwnDescriptor } kind;
     std::string path; // the name to create or replace; the given path for InPlace
+    int fd = -1;      // for OwnDescriptor
 };
+
+// The number of a link of /proc that stands for one of this process's own open descriptors
+// (/proc/self/fd/N, /proc/thread-self/fd/N, and so /dev/stdout and /dev/fd/N).
+std::optional<int> OwnDescriptorOf(const std::string& link) {
+    const std::string number = NameOf(link);
+    if (number.empty() || number.size() > 9 ||
+        !std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        return std::nullopt;
+    }
+    const auto real = [](const std::string& path) {
+        std::array<char, PATH_MAX> text{};
+        return ::realpath(path.c_str(), text.data()) != nullptr ? std::string(text.data())
+                                                                : std::string();
+    };
+    const std::string folder = real(FolderOf(link));
+    // As /proc names this process, which in another PID namespace is not getpid().
+    if (folder.empty() ||
+        (folder != real("/proc/self") + "/fd" && folder != real("/proc/thread-self") + "/fd")) {
+        return std::nullopt;
+    }
+    const int fd = std::stoi(number);
+    if (::fcntl(fd, F_GETFD) < 0) {
+        return std::nullopt;
+    }
+    return fd;
+}
 
 // A link of /proc (/dev/stdout, /dev/fd/1 and their targets) stands for an open
 // descriptor, not for a name: its text may be "pipe:[123]" or name a deleted file, and a
@@ -166,7 +283,13 @@ Target Resolve(const std::string& path) {
         if (S_ISREG(status.st_mode)) {
             return {Target::Kind::Regular, current};
         }
-        if (!S_ISLNK(status.st_mode) || links == kMaxLinks || IsDescriptorLink(current)) {
+        if (S_ISLNK(status.st_mode) && IsDescriptorLink(current)) {
+            if (const auto fd = OwnDescriptorOf(current)) {
+                return {Target::Kind::OwnDescriptor, path, *fd};
+            }
+            return {Target::Kind::InPlace, path};
+        }
+        if (!S_ISLNK(status.st_mode) || links == kMaxLinks) {
             return {Target::Kind::InPlace, path};
         }
         if (links == 0) {
@@ -229,46 +352,6 @@ bool FolderLetsReplace(int folder, const struct stat& file) {
     return me == 0 || file.st_uid == me || status.st_uid == me;
 }
 
-// The process's umask. /proc/self/status shows it without changing it; umask() can only be
-// read by setting it, and for that moment a file that another thread (a Qt thread) creates
-// would get the temporary mask. Where /proc does not tell, the temporary mask is 077, so
-// such a file is at worst too private, never too open.
-mode_t CurrentUmask() {
-    const int fd = OpenAt(AT_FDCWD, "/proc/self/status", O_RDONLY | O_CLOEXEC);
-    if (fd >= 0) {
-        std::array<char, 4096> buffer{}; // the umask is on the second line
-        std::size_t size = 0;
-        while (size < buffer.size()) {
-            const ssize_t n = ::read(fd, buffer.data() + size, buffer.size() - size);
-            if (n < 0 && errno == EINTR) {
-                continue;
-            }
-            if (n <= 0) {
-                break;
-            }
-            size += static_cast<std::size_t>(n);
-        }
-        ::close(fd);
-        const std::string_view status(buffer.data(), size);
-        constexpr std::string_view kField = "\nUmask:\t";
-        if (auto at = status.find(kField); at != std::string_view::npos) {
-            mode_t mask = 0;
-            bool any = false;
-            for (at += kField.size(); at < status.size() && status[at] >= '0' && status[at] <= '7';
-                 ++at) {
-                mask = static_cast<mode_t>((mask << 3) | static_cast<mode_t>(status[at] - '0'));
-                any = true;
-            }
-            if (any) {
-                return mask & 0777;
-            }
-        }
-    }
-    const mode_t mask = ::umask(077);
-    ::umask(mask);
-    return mask;
-}
-
 // Characters of the hidden file's name that make it unique.
 std::string RandomText(std::size_t length) {
     static constexpr std::string_view kAlphabet =
@@ -294,60 +377,148 @@ std::string RandomText(std::size_t length) {
     return text;
 }
 
-// The new file beside the target: hidden, named after the target so that one left by a
-// crash is recognisable, and short enough never to be the reason a name is too long. It is
-// removed unless Commit gave it the target's name.
-class TemporaryFile {
-public:
-    explicit TemporaryFile(int folder) : folder_(folder) {}
-    ~TemporaryFile() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-        if (!name_.empty()) {
-            ::unlinkat(folder_, name_.c_str(), 0);
-        }
+// A hidden name beside the target: named after it so that one left by a crash is
+// recognisable, and short enough never to be the reason a name is too long.
+std::string HiddenName(const std::string& target) {
+    constexpr std::size_t kKeptBytes = 64;
+    std::size_t keep = std::min(target.size(), kKeptBytes);
+    while (keep > 0 && keep < target.size() &&
+           (static_cast<unsigned char>(target[keep]) & 0xC0) == 0x80) {
+        --keep; // not inside a UTF-8 character
     }
-    TemporaryFile(const TemporaryFile&) = delete;
-    TemporaryFile& operator=(const TemporaryFile&) = delete;
+    // Appended piece by piece: g++ 12 takes "." + string for an overlapping copy.
+    std::string name(1, '.');
+    name.append(target, 0, keep);
+    name += '.';
+    name += RandomText(6);
+    name += ".tmp";
+    return name;
+}
 
-    // Creates the file for its owner only (0600); 0 or the error number.
-    int Create(const std::string& target) {
-        constexpr std::size_t kKeptBytes = 64;
-        std::size_t keep = std::min(target.size(), kKeptBytes);
-        while (keep > 0 && keep < target.size() &&
-               (static_cast<unsigned char>(target[keep]) & 0xC0) == 0x80) {
-            --keep; // not inside a UTF-8 character
+// Whether the new content may be an unnamed file: one that can be given a name later
+// through its /proc link (linking the descriptor itself takes a privilege).
+bool UnnamedFilesPossible([[maybe_unused]] NewContent how) {
+#ifdef O_TMPFILE
+    return how == NewContent::Unnamed && ::access("/proc/self/fd", X_OK) == 0;
+#else
+    return false;
+#endif
+}
+
+// The new content of the target, in the target's folder so that a rename can replace it.
+// Unnamed while it is written where the system allows, so that a kill leaves nothing;
+// otherwise a hidden name that SIGTERM, SIGINT and SIGHUP remove. Removed unless Commit
+// gave it the target's name.
+class NewFile {
+public:
+    NewFile(int folder, bool syncFolder) : folder_(folder), syncFolder_(syncFolder) {}
+    ~NewFile() { Discard(); }
+    NewFile(const NewFile&) = delete;
+    NewFile& operator=(const NewFile&) = delete;
+
+    // Creates the file with the mode it is to have (the umask or the folder's default ACL
+    // take from it as for any new file); 0 or the error number.
+    int Create(const std::string& target, mode_t mode, NewContent how) {
+#ifdef O_TMPFILE
+        if (UnnamedFilesPossible(how)) {
+            fd_ = OpenAt(folder_, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
+            if (fd_ >= 0) {
+                return 0;
+            }
+            if (errno != EOPNOTSUPP && errno != EISDIR) { // EISDIR: a kernel without them
+                return errno;
+            }
         }
-        // Appended piece by piece: g++ 12 takes "." + string for an overlapping copy.
-        std::string stem(1, '.');
-        stem.append(target, 0, keep);
-        stem += '.';
+#endif
         for (int attempt = 0; attempt < 100; ++attempt) {
-            std::string name = stem;
-            name += RandomText(6);
-            name += ".tmp";
-            fd_ = OpenAt(folder_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY,
-                         0600);
+            std::string name = HiddenName(target);
+            removal_.emplace(folder_, name);
+            fd_ = OpenAt(folder_, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY,
+                         mode);
             if (fd_ >= 0) {
                 name_ = std::move(name);
                 return 0;
             }
-            if (errno != EEXIST) {
-                return errno;
+            const int error = errno;
+            removal_.reset(); // someone else's name, or none
+            if (error != EEXIST) {
+                return error;
             }
         }
         return EEXIST;
     }
 
-    int Fd() const { return fd_; }
+    int Fd() const {
+        return fd_;
+    }
 
-    // Flushes the bytes to the disk, then gives the file the target's name; the rename is
-    // atomic, so readers see the old file or the new one, never a mixture.
-    void Commit(const std::string& target, bool syncFolder) {
+    // What was written, for writing it in place instead.
+    std::string ReadBack() const {
+        struct stat status {};
+        if (::fstat(fd_, &status) != 0) {
+            Fail(errno);
+        }
+        std::string bytes(static_cast<std::size_t>(status.st_size), '\0');
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n =
+                ::pread(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n <= 0) {
+                Fail(n < 0 ? errno : EIO);
+            }
+            done += static_cast<std::size_t>(n);
+        }
+        return bytes;
+    }
+
+    void Discard() {
+        if (fd_ >= 0) {
+            ::close(std::exchange(fd_, -1));
+        }
+        if (!name_.empty()) {
+            ::unlinkat(folder_, name_.c_str(), 0);
+            name_.clear();
+        }
+        removal_.reset();
+    }
+
+    // Flushes the bytes to the disk, then gives the file the target's name. replace: over
+    // the file there; else as a new name, unless another writer created it meanwhile.
+    // Readers see the old file or the new one, never a mixture.
+    void Commit(const std::string& target, bool replace) {
         // EINVAL: a file system without sync; the rename still replaces atomically.
         if (::fsync(fd_) != 0 && errno != EINVAL) {
             Fail(errno);
+        }
+        if (name_.empty()) {
+            const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+            if (!replace) {
+                if (Link(self, target) == 0) {
+                    Finish();
+                    return;
+                }
+                if (errno != EEXIST) {
+                    Fail(errno);
+                }
+                // Another writer created it meanwhile: replaced, as by the last of them.
+            }
+            // A name only now, for the rename, the one way to replace a file at once.
+            for (int attempt = 0;; ++attempt) {
+                std::string name = HiddenName(target);
+                removal_.emplace(folder_, name);
+                if (Link(self, name) == 0) {
+                    name_ = std::move(name);
+                    break;
+                }
+                const int error = errno;
+                removal_.reset();
+                if (error != EEXIST || attempt == 100) {
+                    Fail(error);
+                }
+            }
         }
         const int fd = std::exchange(fd_, -1);
         if (::close(fd) != 0 && errno != EINTR) {
@@ -357,29 +528,32 @@ public:
             Fail(errno);
         }
         name_.clear();
-        if (syncFolder) {
+        Finish();
+    }
+
+private:
+    int Link(const std::string& self, const std::string& name) const {
+        return ::linkat(AT_FDCWD, self.c_str(), folder_, name.c_str(), AT_SYMLINK_FOLLOW);
+    }
+
+    void Finish() {
+        removal_.reset();
+        if (fd_ >= 0) {
+            ::close(std::exchange(fd_, -1)); // flushed and named; nothing more to tell
+        }
+        if (syncFolder_) {
             ::fsync(folder_); // makes the new name last; the file is complete either way
         }
     }
 
-private:
     int folder_;
+    bool syncFolder_;
     int fd_ = -1;
-    std::string name_;
+    std::string name_; // while it has a name of its own
+    std::optional<RemovalOnSignal> removal_;
 };
 
-// Writes fill's bytes into a new file beside the target and renames it over the target;
-// mode and owner are set by finish before the rename (best effort: a file system such as
-// FAT that cannot hold them must not make the export fail).
-void WriteAndRename(Folder& folder, TemporaryFile& temporary, const std::string& target,
-                    const Fill& fill, const std::function<void(int fd)>& finish) {
-    DescriptorOutput out(temporary.Fd());
-    fill(out);
-    finish(temporary.Fd());
-    temporary.Commit(NameOf(target), folder.syncable);
-}
-
-void ReplaceRegular(const std::string& path, const Fill& fill) {
+void ReplaceRegular(const std::string& path, const Fill& fill, NewContent how) {
     // The file's own permission decides first, as for a write in place: a read-only file
     // stays protected (a rename would replace it regardless of its mode). Opened without
     // O_TRUNC, so nothing changes yet; with O_CREAT, so that the system's checks for
@@ -398,44 +572,46 @@ void ReplaceRegular(const std::string& path, const Fill& fill) {
         WriteThrough(file, fill); // swapped for something else since Resolve looked
         return;
     }
-    Folder folder = OpenFolder(FolderOf(path));
-    if (!FolderLetsReplace(folder.fd.Fd(), old)) {
-        WriteThrough(file, fill);
+    if (old.st_nlink > 1) {
+        OverwriteWith(file, fill); // so that every name of the file shows the new content
         return;
     }
-    TemporaryFile temporary(folder.fd.Fd());
-    if (const int error = temporary.Create(NameOf(path)); error != 0) {
+    Folder folder = OpenFolder(FolderOf(path));
+    if (!FolderLetsReplace(folder.fd.Fd(), old)) {
+        OverwriteWith(file, fill);
+        return;
+    }
+    NewFile content(folder.fd.Fd(), folder.syncable);
+    if (const int error = content.Create(NameOf(path), old.st_mode & 0777, how); error != 0) {
         if (error == EACCES || error == EPERM) {
-            WriteThrough(file, fill); // the folder is closed to new files, the file is not
+            OverwriteWith(file, fill); // the folder is closed to new files, the file is not
             return;
         }
         Fail(error, Step::Create);
     }
-    WriteAndRename(folder, temporary, path, fill, [&old](int fd) {
-        // Owner before mode: a change of owner clears the set-id bits. Only root may give
-        // a file away; a member of the file's group may still keep the group.
-        struct stat now {};
-        if (::fstat(fd, &now) == 0 && (now.st_uid != old.st_uid || now.st_gid != old.st_gid)) {
-            if (::fchown(fd, old.st_uid, old.st_gid) != 0 &&
-                ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
-                // The new file stays its writer's, as after any save by rename.
-            }
-        }
-        (void)::fchmod(fd, old.st_mode & 07777);
-    });
+    DescriptorOutput out(content.Fd());
+    fill(out);
+    if (!TakeAttributesOf(file.Fd(), old, content.Fd())) {
+        // The new file cannot be what the old one was (owner, group, ACL, mode): the old
+        // one takes the bytes instead.
+        const std::string bytes = content.ReadBack();
+        content.Discard();
+        Overwrite(file, bytes);
+        return;
+    }
+    content.Commit(NameOf(path), true);
 }
 
-void CreateNew(const std::string& path, const Fill& fill) {
+void CreateNew(const std::string& path, const Fill& fill, NewContent how) {
     Folder folder = OpenFolder(FolderOf(path));
-    TemporaryFile temporary(folder.fd.Fd());
-    if (const int error = temporary.Create(NameOf(path)); error != 0) {
+    NewFile content(folder.fd.Fd(), folder.syncable);
+    // 0666 as for any new file: the umask or the folder's default ACL take from it.
+    if (const int error = content.Create(NameOf(path), 0666, how); error != 0) {
         Fail(error, Step::Create); // the folder's error: missing, not writable, full
     }
-    WriteAndRename(folder, temporary, path, fill, [](int fd) {
-        // The mode an ordinary create gives: 0666 less the umask. (A folder's default ACL,
-        // which the system would apply instead, is not imitated.)
-        (void)::fchmod(fd, 0666 & ~CurrentUmask());
-    });
+    DescriptorOutput out(content.Fd());
+    fill(out);
+    content.Commit(NameOf(path), false);
 }
 
 } // namespace
@@ -458,28 +634,40 @@ void DescriptorOutput::Write(std::string_view bytes) {
 
 // The order of the decisions, which another system's implementation follows as well:
 // 1. Follow the links of the name (not those that stand for open descriptors) to the name
-//    that is to be created or replaced.
-// 2. No file there: create the hidden file in the name's folder (the folder's own error
-//    when that fails), write, give it 0666 less the umask, flush, rename.
+//    that is to be created or replaced. A name of one of the process's own descriptors
+//    (/dev/stdout, /dev/fd/N) is written through that descriptor, at its offset.
+// 2. No file there: create the new content in the name's folder (the folder's own error
+//    when that fails) with the mode of a new file, write, flush, give it the name.
 // 3. A plain file there: open it for writing without emptying it (its own error when that
-//    fails: a protected file stays protected); write in place through that descriptor when
-//    the folder refuses new files or renaming over this one; otherwise write the hidden
-//    file, give it the old file's owner and mode, flush, rename.
+//    fails: a protected file stays protected). Write in place when it has several links,
+//    when the folder refuses new files or renaming over this one, or when the new file
+//    cannot take its owner, group, attributes and mode; otherwise write the new content,
+//    give it those, flush, rename.
 // 4. Anything else (a folder, a device, a pipe, a name ending in '/'): open, empty and
 //    write in place, as a plain open with O_TRUNC does; its error when that fails.
-void WriteFile(const std::string& path, const std::function<void(ByteOutput&)>& fill) {
+void WriteFile(const std::string& path, const std::function<void(ByteOutput&)>& fill,
+               NewContent how) {
     const Target target = Resolve(path);
     switch (target.kind) {
     case Target::Kind::Regular:
-        ReplaceRegular(target.path, fill);
+        ReplaceRegular(target.path, fill, how);
         break;
     case Target::Kind::Missing:
-        CreateNew(target.path, fill);
+        CreateNew(target.path, fill, how);
         break;
     case Target::Kind::InPlace:
         WriteInPlace(target.path, fill);
         break;
+    case Target::Kind::OwnDescriptor: {
+        DescriptorOutput out(target.fd); // at its offset, as its opener left it
+        fill(out);
+        break;
     }
+    }
+}
+
+void WriteFile(const std::string& path, const std::function<void(ByteOutput&)>& fill) {
+    WriteFile(path, fill, NewContent::Unnamed);
 }
 
 } // namespace qz::platform

@@ -1,4 +1,5 @@
-// The command-line tool qzcalc, run as a program: arguments, output, errors, exit status.
+// The command-line tool in the test process: arguments, output, messages and exit status
+// through cli::Run, with standard output and error as strings.
 #include "calculator/calculator.h"
 #include "cli/commands.h"
 #include "cli/options.h"
@@ -11,16 +12,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <locale.h>
 #include <optional>
+#include <sstream>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 namespace qz {
@@ -31,63 +28,34 @@ using testing_support::ReadAll;
 using testing_support::TempDir;
 using testing_support::WriteAll;
 
+class StringOutput final : public platform::ByteOutput {
+public:
+    void Write(std::string_view bytes) override { text.append(bytes); }
+    std::string text;
+};
+
+// An output on a full disk.
+class FullOutput final : public platform::ByteOutput {
+public:
+    void Write(std::string_view) override {
+        throw platform::InOutError(platform::FailureKind::Other, ENOSPC);
+    }
+};
+
 struct Result {
     int status = -1;
     std::string out;
     std::string err;
 };
 
-// Runs qzcalc with args under the given locale (LC_ALL) and nothing else in its
-// environment; standard output goes to stdoutPath (a file of dir when empty).
-Result RunQzcalc(const std::vector<std::string>& args, const std::string& locale,
-                 const fs::path& dir, const std::string& stdoutPath = "") {
-    const fs::path outPath = stdoutPath.empty() ? dir / ".stdout" : fs::path(stdoutPath);
-    const fs::path errPath = dir / ".stderr";
-    std::vector<std::string> argvStrings{QZCALC_PATH};
-    argvStrings.insert(argvStrings.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& s : argvStrings) {
-        argv.push_back(s.data());
-    }
-    argv.push_back(nullptr);
-    std::string localeVar = "LC_ALL=" + locale;
-    std::string pathVar = "PATH=/usr/bin:/bin";
-    char* envp[] = {localeVar.data(), pathVar.data(), nullptr};
-
-    const pid_t child = fork();
-    if (child == 0) {
-        const int in = open("/dev/null", O_RDONLY);
-        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 ||
-            dup2(err, 2) < 0) {
-            _exit(127);
-        }
-        execve(argv[0], argv.data(), envp);
-        _exit(127);
-    }
+Result RunTool(const std::vector<std::string>& args, char localeSeparator = '.') {
+    StringOutput out;
+    StringOutput err;
     Result result;
-    int status = 0;
-    if (child < 0 || waitpid(child, &status, 0) != child) {
-        return result;
-    }
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    if (stdoutPath.empty()) {
-        result.out = ReadAll(outPath);
-        fs::remove(outPath);
-    }
-    result.err = ReadAll(errPath);
-    fs::remove(errPath);
+    result.status = cli::Run(args, {out, err, localeSeparator});
+    result.out = out.text;
+    result.err = err.text;
     return result;
-}
-
-bool LocaleAvailable(const std::string& name) {
-    locale_t locale = newlocale(LC_NUMERIC_MASK, name.c_str(), static_cast<locale_t>(0));
-    if (locale == static_cast<locale_t>(0)) {
-        return false;
-    }
-    freelocale(locale);
-    return true;
 }
 
 const std::string kHeader = "W4\tW6\tW8\tW10\tW12\tW20\r\n";
@@ -101,11 +69,7 @@ const std::string kOneW4MaxFive = kHeader + "1\t0\t0\t0\t0\t0\t\r\n"
                                             "5\t0,1875\r\n";
 
 std::string WithPoint(std::string text) {
-    for (auto& c : text) {
-        if (c == ',') {
-            c = '.';
-        }
-    }
+    std::replace(text.begin(), text.end(), ',', '.');
     return text;
 }
 
@@ -114,518 +78,11 @@ std::string WithPoint(std::string text) {
 std::string TableMaxOne() {
     std::string text = "TS\t0\t1\r\n";
     const char* single[] = {"0,75", "0,833333333333333", "0,875", "0,9", "0,916666666666667"};
-    for (int step = 3; step <= 50; ++step) {
+    for (int step = kMinStep; step <= kMaxStep; ++step) {
         text += std::to_string(step) + "\t1\t" + (step <= 7 ? single[step - 3] : "1") + "\r\n";
     }
     return text;
 }
-
-struct Row {
-    std::string name;
-    std::vector<std::string> args; // "{dir}" stands for a fresh folder
-    int status;
-    std::string out; // standard output, exactly
-    std::string err; // standard error, exactly
-    std::string locale = "C";
-    std::optional<std::string> fileBytes; // the content of {dir}/out.xls afterwards
-    bool existingFile = false;            // {dir}/out.xls holds "old" before the run
-    bool stdoutToFull = false;            // standard output is /dev/full
-};
-
-const std::string kOld = "old content, longer than nothing\r\n";
-
-std::string Usage() {
-    return cli::UsageText();
-}
-
-std::string Repeated(const std::string& text, int times) {
-    std::string result;
-    for (int i = 0; i < times; ++i) {
-        result += text;
-    }
-    return result;
-}
-
-std::string BadArgument(const std::string& message) {
-    return "qzcalc: " + message + "\n";
-}
-
-const std::string kWholeStep = "--step: expects a whole number from 3 to 50, got ";
-const std::string kDiceAccepts =
-    "--dice: expects six whole numbers from 0 to 9 separated by commas, the counts of "
-    "W4,W6,W8,W10,W12,W20; got ";
-const std::string kSeparatorAccepts =
-    "--decimal-separator: expects one printable ASCII character other than a digit, '+', '-', "
-    "'e' or 'E', got ";
-const std::string kUnknownCommandTail = ": expects single, distribution, table or --help";
-const std::string kEllipsis = "\u2026";
-
-std::vector<Row> Rows() {
-    const std::vector<std::string> s10{"single", "--step", "10", "--threshold", "10"};
-    auto with = [](std::vector<std::string> base, std::initializer_list<std::string> more) {
-        base.insert(base.end(), more);
-        return base;
-    };
-    const std::vector<std::string> d3{"distribution", "--step", "3", "--max", "5"};
-    return {
-        // Help and the single value.
-        {"Help", {"--help"}, 0, Usage(), ""},
-        {"HelpAfterCommand", {"single", "--help"}, 0, Usage(), ""},
-        {"SingleStepTen", with(s10, {"--decimal-separator", ","}), 0, "P(X>10)=0,4\n", ""},
-        {"SingleDefaultSeparatorOfCLocale", s10, 0, "P(X>10)=0.4\n", ""},
-        {"SingleDefaultSeparatorOfGermanLocale", s10, 0, "P(X>10)=0,4\n", "", "de_DE.UTF-8"},
-        {"SingleGivenSeparatorBeatsLocale", with(s10, {"--decimal-separator", "."}), 0,
-         "P(X>10)=0.4\n", "", "de_DE.UTF-8"},
-        {"SingleEqualsForm", {"single", "--step=10", "--threshold=10"}, 0, "P(X>10)=0.4\n", ""},
-        {"SingleDiceOfStepTen",
-         {"single", "--dice", "0,1,0,1,0,0", "--threshold", "10", "--decimal-separator", ","},
-         0,
-         "P(X>10)=0,4\n",
-         ""},
-        {"SingleOneW4ScientificText",
-         {"single", "--step", "3", "--threshold", "40", "--decimal-separator", ","},
-         0,
-         "P(X>40)=9,5367431640625E-7\n",
-         ""},
-        {"SingleEmptyPool",
-         {"single", "--dice", "0,0,0,0,0,0", "--threshold", "10"},
-         0,
-         "P(X>10)=0\n",
-         ""},
-        {"SingleThresholdZero",
-         {"single", "--step", "50", "--threshold", "0"},
-         0,
-         "P(X>0)=1\n",
-         ""},
-        {"SingleIsTheExtendedValue",
-         {"single", "--step", "4", "--threshold", "29", "--decimal-separator", ","},
-         0,
-         "P(X>29)=0,000128600823045267\n",
-         ""},
-        {"SingleLargestPool",
-         {"single", "--dice", "9,9,9,9,9,9", "--threshold", "53"},
-         0,
-         "P(X>53)=1\n",
-         ""},
-        {"SingleHexStepTen", with(s10, {"--hex"}), 0, "0xc.ccccccccccccccfp-5\n", ""},
-        {"SingleHexQuarter",
-         {"single", "--hex", "--step", "3", "--threshold", "4"},
-         0,
-         "0x8p-5\n",
-         ""},
-
-        // The distribution: the export file's bytes.
-        {"DistributionOneW4MaxFive", with(d3, {"--decimal-separator", ","}), 0, kOneW4MaxFive, ""},
-        {"DistributionPoint", with(d3, {"--decimal-separator", "."}), 0, WithPoint(kOneW4MaxFive),
-         ""},
-        {"DistributionGermanLocale", d3, 0, kOneW4MaxFive, "", "de_DE.UTF-8"},
-        {"DistributionToFile", with(d3, {"--output", "{dir}/out.xls", "--decimal-separator", ","}),
-         0, "", "", "C", kOneW4MaxFive},
-        {"DistributionReplacesLongerFile",
-         with(d3, {"--output", "{dir}/out.xls", "--decimal-separator", ","}), 0, "", "", "C",
-         kOneW4MaxFive, true},
-        {"DistributionHex", with(d3, {"--hex"}), 0,
-         kHeader + "1\t0\t0\t0\t0\t0\t\r\nk:\tP(X>k):\r\n0\t0x8p-3\r\n1\t0xcp-4\r\n"
-                   "2\t0x8p-4\r\n3\t0x8p-5\r\n4\t0x8p-5\r\n5\t0xcp-6\r\n",
-         ""},
-        {"DistributionEmptyPool",
-         {"distribution", "--dice", "0,0,0,0,0,0", "--max", "2"},
-         0,
-         kHeader + "0\t0\t0\t0\t0\t0\t\r\nk:\tP(X>k):\r\n0\t0\r\n1\t0\r\n2\t0\r\n",
-         ""},
-        {"DistributionDiceRow",
-         {"distribution", "--dice", "1,2,3,4,5,6", "--max", "1"},
-         0,
-         kHeader + "1\t2\t3\t4\t5\t6\t\r\nk:\tP(X>k):\r\n0\t1\r\n1\t1\r\n",
-         ""},
-
-        // The table for every step.
-        {"TableMaxOne", {"table", "--max", "1", "--decimal-separator", ","}, 0, TableMaxOne(), ""},
-        {"TableToFile",
-         {"table", "--max", "1", "--output", "{dir}/out.xls"},
-         0,
-         "",
-         "",
-         "de_DE.UTF-8",
-         TableMaxOne()},
-
-        // Bad arguments: one line, status 2, nothing written.
-        {"NoArguments",
-         {},
-         2,
-         "",
-         BadArgument("missing command: expects single, distribution, table or --help")},
-        {"UnknownCommand",
-         {"compute"},
-         2,
-         "",
-         BadArgument("unknown command 'compute': expects single, distribution, table or --help")},
-        {"UnknownOption", with(s10, {"--bogus"}), 2, "",
-         BadArgument("unknown option '--bogus' (see qzcalc --help)")},
-        {"MissingThreshold",
-         {"single", "--step", "10"},
-         2,
-         "",
-         BadArgument("single: missing --threshold S (0 to 200)")},
-        {"MissingPool",
-         {"single", "--threshold", "10"},
-         2,
-         "",
-         BadArgument("single: missing --step N (3 to 50) or --dice A,B,C,D,E,F")},
-        {"MissingMaximum",
-         {"distribution", "--step", "10", "--output", "{dir}/out.xls"},
-         2,
-         "",
-         BadArgument("distribution: missing --max N (1 to 100)"),
-         "C",
-         std::nullopt,
-         true},
-        {"TableMissingMaximum", {"table"}, 2, "", BadArgument("table: missing --max N (1 to 100)")},
-        {"MissingValue",
-         {"single", "--step", "10", "--threshold"},
-         2,
-         "",
-         BadArgument("--threshold: missing value")},
-        {"StepNotANumber",
-         {"single", "--step", "abc", "--threshold", "1"},
-         2,
-         "",
-         BadArgument(kWholeStep + "'abc'")},
-        {"StepFraction",
-         {"single", "--step", "1.5", "--threshold", "1"},
-         2,
-         "",
-         BadArgument(kWholeStep + "'1.5'")},
-        {"StepEmpty",
-         {"single", "--step", "", "--threshold", "1"},
-         2,
-         "",
-         BadArgument(kWholeStep + "''")},
-        {"StepTrailingLetter",
-         {"single", "--step", "10x", "--threshold", "1"},
-         2,
-         "",
-         BadArgument(kWholeStep + "'10x'")},
-        {"StepBelowRange",
-         {"single", "--step", "2", "--threshold", "1"},
-         2,
-         "",
-         BadArgument(kWholeStep + "'2'")},
-        {"StepAboveRange",
-         {"single", "--step", "51", "--threshold", "1"},
-         2,
-         "",
-         BadArgument(kWholeStep + "'51'")},
-        {"StepNegative",
-         {"single", "--step", "-3", "--threshold", "1"},
-         2,
-         "",
-         BadArgument(kWholeStep + "'-3'")},
-        {"StepHuge",
-         {"single", "--step", "99999999999999999999", "--threshold", "1"},
-         2,
-         "",
-         BadArgument(kWholeStep + "'99999999999999999999'")},
-        {"DiceTooFew",
-         {"single", "--dice", "1,2,3", "--threshold", "1"},
-         2,
-         "",
-         BadArgument(kDiceAccepts + "'1,2,3'")},
-        {"DiceTooMany",
-         {"single", "--dice", "0,0,0,0,0,0,0", "--threshold", "1"},
-         2,
-         "",
-         BadArgument(kDiceAccepts + "'0,0,0,0,0,0,0'")},
-        {"DiceTrailingComma",
-         {"single", "--dice", "0,0,0,0,0,0,", "--threshold", "1"},
-         2,
-         "",
-         BadArgument(kDiceAccepts + "'0,0,0,0,0,0,'")},
-        {"DiceEmptyCount",
-         {"single", "--dice", "0,,0,0,0,0", "--threshold", "1"},
-         2,
-         "",
-         BadArgument(kDiceAccepts + "'0,,0,0,0,0'")},
-        {"DiceCountAboveNine",
-         {"single", "--dice", "0,0,0,0,0,10", "--threshold", "1"},
-         2,
-         "",
-         BadArgument(kDiceAccepts + "'0,0,0,0,0,10'")},
-        {"DiceCountNegative",
-         {"single", "--dice", "0,-1,0,0,0,0", "--threshold", "1"},
-         2,
-         "",
-         BadArgument(kDiceAccepts + "'0,-1,0,0,0,0'")},
-        {"ThresholdAboveRange",
-         {"single", "--step", "10", "--threshold", "201"},
-         2,
-         "",
-         BadArgument("--threshold: expects a whole number from 0 to 200, got '201'")},
-        {"ThresholdNegative",
-         {"single", "--step", "10", "--threshold", "-1"},
-         2,
-         "",
-         BadArgument("--threshold: expects a whole number from 0 to 200, got '-1'")},
-        {"MaximumZero",
-         {"distribution", "--step", "10", "--max", "0", "--output", "{dir}/out.xls"},
-         2,
-         "",
-         BadArgument("--max: expects a whole number from 1 to 100, got '0'")},
-        {"MaximumAboveRange",
-         {"distribution", "--step", "10", "--output", "{dir}/out.xls", "--max", "101"},
-         2,
-         "",
-         BadArgument("--max: expects a whole number from 1 to 100, got '101'"),
-         "C",
-         std::nullopt,
-         true},
-        {"TableMaximumAboveRange",
-         {"table", "--max", "101"},
-         2,
-         "",
-         BadArgument("--max: expects a whole number from 1 to 100, got '101'")},
-        {"StepWithDice",
-         {"single", "--step", "10", "--dice", "0,0,0,0,0,0", "--threshold", "1"},
-         2,
-         "",
-         BadArgument("--dice: not together with --step; give one of them")},
-        {"DiceWithStep",
-         {"distribution", "--dice", "0,0,0,0,0,0", "--step", "10", "--max", "5", "--output",
-          "{dir}/out.xls"},
-         2,
-         "",
-         BadArgument("--step: not together with --dice; give one of them"),
-         "C",
-         std::nullopt,
-         true},
-        {"SeparatorTwoCharacters", with(s10, {"--decimal-separator", "ab"}), 2, "",
-         BadArgument(kSeparatorAccepts + "'ab'")},
-        {"SeparatorEmpty", with(s10, {"--decimal-separator", ""}), 2, "",
-         BadArgument(kSeparatorAccepts + "''")},
-        {"SeparatorDigit", with(s10, {"--decimal-separator", "5"}), 2, "",
-         BadArgument(kSeparatorAccepts + "'5'")},
-        {"SeparatorNotAscii", with(s10, {"--decimal-separator", "\xc2\xb7"}), 2, "",
-         BadArgument(kSeparatorAccepts + "'\xc2\xb7'")},
-        // "0e4" and "0+4" would read as numbers of another value.
-        {"SeparatorSmallE", with(s10, {"--decimal-separator", "e"}), 2, "",
-         BadArgument(kSeparatorAccepts + "'e'")},
-        {"SeparatorCapitalE", with(s10, {"--decimal-separator=E"}), 2, "",
-         BadArgument(kSeparatorAccepts + "'E'")},
-        {"SeparatorPlus", with(s10, {"--decimal-separator", "+"}), 2, "",
-         BadArgument(kSeparatorAccepts + "'+'")},
-        {"SeparatorMinus", with(s10, {"--decimal-separator", "-"}), 2, "",
-         BadArgument(kSeparatorAccepts + "'-'")},
-        {"SeparatorSpace", with(s10, {"--decimal-separator", " "}), 2, "",
-         BadArgument(kSeparatorAccepts + "' '")},
-        {"SeparatorDelShownEscaped", with(s10, {"--decimal-separator", "\x7f"}), 2, "",
-         BadArgument(kSeparatorAccepts + "'\\x7f'")},
-        {"SingleSemicolonSeparator", with(s10, {"--decimal-separator=;"}), 0, "P(X>10)=0;4\n", ""},
-        {"OptionTwice", with(s10, {"--threshold", "2"}), 2, "",
-         BadArgument("--threshold: given more than once")},
-        {"OptionOfAnotherCommand", with(s10, {"--max", "5"}), 2, "",
-         BadArgument("--max: not an option of single (see qzcalc --help)")},
-        {"SingleHasNoOutput", with(s10, {"--output", "{dir}/out.xls"}), 2, "",
-         BadArgument("--output: not an option of single (see qzcalc --help)")},
-        {"TableHasNoStep",
-         {"table", "--max", "5", "--step", "5"},
-         2,
-         "",
-         BadArgument("--step: not an option of table (see qzcalc --help)")},
-        {"TableHasNoHex",
-         {"table", "--max", "5", "--hex", "--output", "{dir}/out.xls"},
-         2,
-         "",
-         BadArgument("--hex: not an option of table (see qzcalc --help)")},
-        {"FlagWithValue", with(s10, {"--hex=1"}), 2, "",
-         BadArgument("--hex: takes no value, got '1'")},
-        {"ExtraArgument", with(s10, {"extra"}), 2, "",
-         BadArgument("unexpected argument 'extra': single takes only options (see qzcalc --help)")},
-        {"EmptyOutputName", with(d3, {"--output", ""}), 2, "",
-         BadArgument("--output: expects a file name, got ''")},
-        {"EmptyOutputNameAfterEquals", with(d3, {"--output=", "{dir}/out.xls"}), 2, "",
-         BadArgument("--output: expects a file name, got ''")},
-        {"EmptyValueAfterEqualsIsNotTheNextArgument",
-         {"single", "--step=", "10", "--threshold", "1"},
-         2,
-         "",
-         BadArgument(kWholeStep + "''")},
-        {"FlagWithTrueValue", with(s10, {"--hex=true"}), 2, "",
-         BadArgument("--hex: takes no value, got 'true'")},
-        {"FlagWithEmptyValue", with(s10, {"--hex="}), 2, "",
-         BadArgument("--hex: takes no value, got ''")},
-        {"HelpWithValue", with(s10, {"--help=x"}), 2, "",
-         BadArgument("unknown option '--help' (see qzcalc --help)")},
-        {"DoubleDash", with(s10, {"--"}), 2, "",
-         BadArgument("unknown option '--' (see qzcalc --help)")},
-        {"DoubleDashAsValue", with(s10, {"--decimal-separator", "--"}), 2, "",
-         BadArgument(kSeparatorAccepts + "'--'")},
-        {"OptionAtTheEndOfAnotherCommand", with(s10, {"--max"}), 2, "",
-         BadArgument("--max: not an option of single (see qzcalc --help)")},
-        {"OptionTwiceAtTheEnd", with(s10, {"--threshold"}), 2, "",
-         BadArgument("--threshold: given more than once")},
-        {"ShortHelpAmongOptions", {"table", "--max", "5", "-h"}, 0, Usage(), ""},
-        {"ShortHelpJoined", with(s10, {"-hx"}), 2, "",
-         BadArgument("unexpected argument '-hx': single takes only options (see qzcalc --help)")},
-
-        // The first bad argument is the one reported; help counts only before it.
-        {"UnknownOptionBeforeBadValue",
-         {"single", "--bogus", "--step", "2", "--threshold", "1"},
-         2,
-         "",
-         BadArgument("unknown option '--bogus' (see qzcalc --help)")},
-        {"BadValueBeforeUnknownOption",
-         {"single", "--step", "2", "--bogus", "--threshold", "1"},
-         2,
-         "",
-         BadArgument(kWholeStep + "'2'")},
-        {"ExtraArgumentBeforeMissingValue", with(s10, {"extra", "--hex", "--max"}), 2, "",
-         BadArgument("unexpected argument 'extra': single takes only options (see qzcalc --help)")},
-        {"HelpBeforeBadArguments", {"single", "--help", "--step", "2", "--bogus"}, 0, Usage(), ""},
-        {"BadArgumentBeforeHelp",
-         {"single", "--step", "2", "--help"},
-         2,
-         "",
-         BadArgument(kWholeStep + "'2'")},
-
-        // Arguments in messages: escaped, cut, one line.
-        {"NewlineInCommand",
-         {"sin\ngle", "--step", "10"},
-         2,
-         "",
-         BadArgument("unknown command 'sin\\ngle'" + kUnknownCommandTail)},
-        {"TabInValue",
-         {"single", "--step", "1\t0", "--threshold", "1"},
-         2,
-         "",
-         BadArgument(kWholeStep + "'1\\t0'")},
-        {"EscapeSequenceInOption", with(s10, {"--\x1b[2J\x1b]0;x\x07"}), 2, "",
-         BadArgument("unknown option '--\\x1b[2J\\x1b]0;x\\x07' (see qzcalc --help)")},
-        {"OtherControlBytesInArgument", with(s10, {"a\x01\r\x1f\x7f"}), 2, "",
-         BadArgument("unexpected argument 'a\\x01\\r\\x1f\\x7f': single takes only options "
-                     "(see qzcalc --help)")},
-        {"InvalidUtf8Byte", with(s10, {"--decimal-separator", "\xff"}), 2, "",
-         BadArgument(kSeparatorAccepts + "'\\xff'")},
-        {"TruncatedUtf8Sequence",
-         {"single", "--dice", "1,2,\xc3", "--threshold", "1"},
-         2,
-         "",
-         BadArgument(kDiceAccepts + "'1,2,\\xc3'")},
-        {"OverlongAndSurrogateUtf8",
-         {"x\xc0\xafy\xed\xa0\x80z"},
-         2,
-         "",
-         BadArgument("unknown command 'x\\xc0\\xafy\\xed\\xa0\\x80z'" + kUnknownCommandTail)},
-        {"C1ControlEscaped",
-         {"x\xc2\x9b"
-          "31m"},
-         2,
-         "",
-         BadArgument("unknown command 'x\\xc2\\x9b31m'" + kUnknownCommandTail)},
-        {"ValidUtf8Kept",
-         {"W\xc3\xbcrfel\xf0\x9f\x8e\xb2\xe2\x82\xac"},
-         2,
-         "",
-         BadArgument("unknown command 'W\xc3\xbcrfel\xf0\x9f\x8e\xb2\xe2\x82\xac'" +
-                     kUnknownCommandTail)},
-        {"HundredThousandCharacterValue",
-         {"single", "--step", std::string(100000, '7'), "--threshold", "1"},
-         2,
-         "",
-         BadArgument(kWholeStep + "'" + std::string(60, '7') + kEllipsis + "'")},
-        {"HundredThousandCharacterOption", with(s10, {"--" + std::string(100000, 'x') + "=1"}), 2,
-         "",
-         BadArgument("unknown option '--" + std::string(58, 'x') + kEllipsis +
-                     "' (see qzcalc --help)")},
-        {"SixtyCharactersNotCut",
-         {std::string(60, 'c')},
-         2,
-         "",
-         BadArgument("unknown command '" + std::string(60, 'c') + "'" + kUnknownCommandTail)},
-        {"CutBeforeAnEscape",
-         {std::string(59, 'c') + "\nc"},
-         2,
-         "",
-         BadArgument("unknown command '" + std::string(59, 'c') + kEllipsis + "'" +
-                     kUnknownCommandTail)},
-        {"CutBetweenWholeCharacters",
-         {Repeated("\xc3\xa4", 100)},
-         2,
-         "",
-         BadArgument("unknown command '" + Repeated("\xc3\xa4", 60) + kEllipsis + "'" +
-                     kUnknownCommandTail)},
-
-        // Input/output errors: the German message, status 1.
-        {"OutputInMissingFolder", with(d3, {"--output", "{dir}/missing/out.xls"}), 1, "",
-         "qzcalc: Ungültiger Dateiname\n"},
-        {"OutputBelowPlainFile", with(d3, {"--output", "{dir}/out.xls/x.xls"}), 1, "",
-         "qzcalc: Ungültiger Dateiname\n", "C", std::nullopt, true},
-        {"OutputIsAFolder", with(d3, {"--output", "{dir}"}), 1, "",
-         "qzcalc: Dateizugriff verweigert\n"},
-        {"OutputNameTooLong", with(d3, {"--output", "{dir}/" + std::string(300, 'n') + ".xls"}), 1,
-         "", "qzcalc: Ungültiger Dateiname\n"},
-        {"OutputToFullDisk", with(d3, {"--output", "/dev/full"}), 1, "", "qzcalc: E/A-Fehler 28\n"},
-        {"TableToFullDisk",
-         {"table", "--max", "3", "--output", "/dev/full"},
-         1,
-         "",
-         "qzcalc: E/A-Fehler 28\n"},
-        {"StandardOutputFull", d3, 1, "", "qzcalc: E/A-Fehler 28\n", "C", std::nullopt, false,
-         true},
-        {"SingleToFullStandardOutput", s10, 1, "", "qzcalc: E/A-Fehler 28\n", "C", std::nullopt,
-         false, true},
-    };
-}
-
-// Rows print as their names, not as bytes.
-void PrintTo(const Row& row, std::ostream* os) {
-    *os << row.name;
-}
-
-class QzcalcTable : public ::testing::TestWithParam<Row> {};
-
-TEST_P(QzcalcTable, OutputErrorAndStatus) {
-    const Row& row = GetParam();
-    if (row.locale != "C" && !LocaleAvailable(row.locale)) {
-        GTEST_SKIP() << "locale " << row.locale << " is not installed (scripts/install-deps.sh)";
-    }
-    TempDir dir;
-    const fs::path file = dir.Path() / "out.xls";
-    if (row.existingFile) {
-        WriteAll(file, kOld);
-    }
-    std::vector<std::string> args;
-    for (std::string arg : row.args) {
-        if (const auto at = arg.find("{dir}"); at != std::string::npos) {
-            arg.replace(at, 5, dir.Path().string());
-        }
-        args.push_back(arg);
-    }
-    const Result result =
-        RunQzcalc(args, row.locale, dir.Path(), row.stdoutToFull ? "/dev/full" : "");
-    EXPECT_EQ(result.status, row.status);
-    EXPECT_EQ(result.out, row.out);
-    EXPECT_EQ(result.err, row.err);
-    if (row.status != 0) {
-        EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << "one line";
-        EXPECT_LT(result.err.size(), 300u) << "a short line";
-    }
-    if (row.fileBytes) {
-        EXPECT_EQ(ReadAll(file), *row.fileBytes);
-    } else if (row.existingFile) {
-        EXPECT_EQ(ReadAll(file), kOld) << "the existing file was touched";
-    } else {
-        EXPECT_FALSE(fs::exists(file)) << "a file was created";
-    }
-    // Nothing else appears in the folder.
-    std::size_t entries = 0;
-    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir.Path())) {
-        ++entries;
-    }
-    EXPECT_EQ(entries, (row.fileBytes || row.existingFile) ? 1u : 0u);
-}
-
-INSTANTIATE_TEST_SUITE_P(Rows, QzcalcTable, ::testing::ValuesIn(Rows()),
-                         [](const ::testing::TestParamInfo<Row>& info) { return info.param.name; });
 
 std::string DiceArgument(const DicePool& pool) {
     std::string text;
@@ -638,11 +95,423 @@ std::string DiceArgument(const DicePool& pool) {
     return text;
 }
 
-TEST(QzcalcDistribution, SameBytesAsTheExportWriter) {
+std::string Text(std::int32_t value) {
+    return std::to_string(value);
+}
+
+// Commands that succeed: the exact bytes on standard output.
+struct GoodRow {
+    std::string name;
+    std::vector<std::string> args;
+    std::string out;
+    char localeSeparator = '.';
+};
+
+void PrintTo(const GoodRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
+std::vector<std::string> With(std::vector<std::string> base,
+                              std::initializer_list<std::string> more) {
+    base.insert(base.end(), more);
+    return base;
+}
+
+const std::vector<std::string> kSingle10{"single", "--step", "10", "--threshold", "10"};
+const std::vector<std::string> kDistribution3{"distribution", "--step", "3", "--max", "5"};
+
+std::vector<GoodRow> GoodRows() {
+    return {
+        {"SingleStepTen", With(kSingle10, {"--decimal-separator", ","}), "P(X>10)=0,4\n"},
+        {"SingleLocaleSeparator", kSingle10, "P(X>10)=0,4\n", ','},
+        {"SingleGivenSeparatorBeatsLocale", With(kSingle10, {"--decimal-separator", "."}),
+         "P(X>10)=0.4\n", ','},
+        {"SingleEqualsForm", {"single", "--step=10", "--threshold=10"}, "P(X>10)=0.4\n"},
+        {"SingleOptionsInAnyOrder",
+         {"single", "--threshold", "10", "--step", "10"},
+         "P(X>10)=0.4\n"},
+        {"SingleDiceOfStepTen",
+         {"single", "--dice", "0,1,0,1,0,0", "--threshold", "10"},
+         "P(X>10)=0.4\n"},
+        {"SingleLeadingZeroIsDecimal",
+         {"single", "--step", "010", "--threshold", "010"},
+         "P(X>10)=0.4\n"},
+        {"SingleOneW4ScientificText",
+         {"single", "--step", "3", "--threshold", "40"},
+         "P(X>40)=9.5367431640625E-7\n"},
+        {"SingleEmptyPool",
+         {"single", "--dice", "0,0,0,0,0,0", "--threshold", "10"},
+         "P(X>10)=0\n"},
+        {"SingleLowestThresholdHighestStep",
+         {"single", "--step", Text(kMaxStep), "--threshold", Text(kMinThreshold)},
+         "P(X>0)=1\n"},
+        {"SingleIsTheExtendedValue",
+         {"single", "--step", "4", "--threshold", "29"},
+         "P(X>29)=0.000128600823045267\n"},
+        {"SingleLargestPool",
+         {"single", "--dice", "9,9,9,9,9,9", "--threshold", "53"},
+         "P(X>53)=1\n"},
+        {"SingleHighestThreshold",
+         {"single", "--step", Text(kMinStep), "--threshold", Text(kMaxThreshold)},
+         "P(X>200)=" + ProbabilityText(SingleValue(CumulativeFromPool(PoolForStep(3)), 200), '.') +
+             "\n"},
+        {"SingleHexStepTen", With(kSingle10, {"--hex"}), "0xc.ccccccccccccccfp-5\n"},
+        {"SingleHexQuarter", {"single", "--hex", "--step", "3", "--threshold", "4"}, "0x8p-5\n"},
+        {"SingleSemicolonSeparator", With(kSingle10, {"--decimal-separator=;"}), "P(X>10)=0;4\n"},
+
+        {"DistributionOneW4MaxFive", With(kDistribution3, {"--decimal-separator", ","}),
+         kOneW4MaxFive},
+        {"DistributionPoint", kDistribution3, WithPoint(kOneW4MaxFive)},
+        {"DistributionLocaleSeparator", kDistribution3, kOneW4MaxFive, ','},
+        {"DistributionDashIsStandardOutput", With(kDistribution3, {"--output", "-"}), kOneW4MaxFive,
+         ','},
+        {"DistributionHex", With(kDistribution3, {"--hex"}),
+         kHeader + "1\t0\t0\t0\t0\t0\t\r\nk:\tP(X>k):\r\n0\t0x8p-3\r\n1\t0xcp-4\r\n"
+                   "2\t0x8p-4\r\n3\t0x8p-5\r\n4\t0x8p-5\r\n5\t0xcp-6\r\n"},
+        {"DistributionEmptyPool",
+         {"distribution", "--dice", "0,0,0,0,0,0", "--max", Text(kMinMaximum)},
+         kHeader + "0\t0\t0\t0\t0\t0\t\r\nk:\tP(X>k):\r\n0\t0\r\n1\t0\r\n"},
+        {"DistributionDiceRow",
+         {"distribution", "--dice", "1,2,3,4,5,6", "--max", "1"},
+         kHeader + "1\t2\t3\t4\t5\t6\t\r\nk:\tP(X>k):\r\n0\t1\r\n1\t1\r\n"},
+
+        {"TableMaxOne", {"table", "--max", "1"}, TableMaxOne(), ','},
+        {"TableDashIsStandardOutput", {"table", "--max=1", "--output=-"}, TableMaxOne(), ','},
+    };
+}
+
+class GoodCommandLine : public ::testing::TestWithParam<GoodRow> {};
+
+TEST_P(GoodCommandLine, WritesExactlyTheseBytes) {
+    const GoodRow& row = GetParam();
+    const Result result = RunTool(row.args, row.localeSeparator);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.out, row.out);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, GoodCommandLine, ::testing::ValuesIn(GoodRows()),
+                         [](const auto& info) { return info.param.name; });
+
+// Bad arguments: status 2, one line on standard error that names the cause, nothing on
+// standard output. The wording is the parser's; the rows hold what it must name.
+struct BadRow {
+    std::string name;
+    std::vector<std::string> args;
+    std::string says; // a part of the message
+};
+
+void PrintTo(const BadRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
+std::vector<BadRow> BadRows() {
+    const std::string threshold1[] = {"--threshold", "1"};
+    auto step = [&](const std::string& value) {
+        return std::vector<std::string>{"single", "--step", value, "--threshold", "1"};
+    };
+    auto dice = [&](const std::string& value) {
+        return std::vector<std::string>{"single", "--dice", value, "--threshold", "1"};
+    };
+    return {
+        {"NoArguments", {}, "subcommand is required"},
+        {"UnknownCommand", {"compute"}, "unknown command 'compute'"},
+        {"UnknownOption", With(kSingle10, {"--bogus"}), "--bogus"},
+        {"ExtraArgument", With(kSingle10, {"extra"}), "extra"},
+        {"MissingThreshold", {"single", "--step", "10"}, "--threshold is required"},
+        {"MissingPool", {"single", "--threshold", "10"}, "--step or --dice is required"},
+        {"MissingPoolOfDistribution",
+         {"distribution", "--max", "10"},
+         "--step or --dice is required"},
+        {"MissingMaximum", {"distribution", "--step", "10"}, "--max is required"},
+        {"TableMissingMaximum", {"table"}, "--max is required"},
+        {"MissingValue", {"single", "--step", "10", "--threshold"}, "--threshold"},
+        {"StepAndDice", With(kSingle10, {"--dice", "0,1,0,1,0,0"}), "--step excludes --dice"},
+        {"OptionTwice", With(kSingle10, {"--threshold", "2"}), "--threshold"},
+        {"OptionOfAnotherCommand", With(kSingle10, {"--max", "5"}), "--max"},
+        {"SingleHasNoOutput", With(kSingle10, {"--output", "x.xls"}), "--output"},
+        {"TableHasNoStep", {"table", "--max", "5", "--step", "5"}, "--step"},
+        {"TableHasNoHex", {"table", "--max", "5", "--hex"}, "--hex"},
+        {"StepNotANumber", step("abc"), "--step: expects a whole number, got 'abc'"},
+        {"StepFraction", step("1.5"), "--step: expects a whole number, got '1.5'"},
+        {"StepEmpty", step(""), "--step: expects a whole number, got ''"},
+        {"StepTrailingLetter", step("10x"), "'10x'"},
+        {"StepHexadecimal", step("0x0a"), "'0x0a'"},
+        {"StepLeadingSpace", step(" 10"), "' 10'"},
+        {"StepHuge", step("99999999999999999999"), "'99999999999999999999'"},
+        {"StepBelowRange", step(Text(kMinStep - 1)), "--step: Value 2 not in range 3 to 50"},
+        {"StepAboveRange", step(Text(kMaxStep + 1)), "--step: Value 51 not in range 3 to 50"},
+        {"StepNegative", step("-3"), "-3 not in range 3 to 50"},
+        {"DiceTooFew", dice("1,2,3"), "--dice"},
+        {"DiceTooMany", dice("0,0,0,0,0,0,0"), "--dice"},
+        {"DiceEmptyCount", dice("0,,0,0,0,0"), "--dice"},
+        {"DiceCountAboveRange", dice("0,0,0,0,0," + Text(kMaxCount + 1)),
+         "--dice: Value 10 not in range 0 to 9"},
+        {"DiceCountBelowRange", dice("0," + Text(kMinCount - 1) + ",0,0,0,0"),
+         "-1 not in range 0 to 9"},
+        {"DiceCountNotANumber", dice("0,0,a,0,0,0"), "--dice: expects a whole number, got 'a'"},
+        {"ThresholdAboveRange",
+         {"single", "--step", "10", "--threshold", Text(kMaxThreshold + 1)},
+         "--threshold: Value 201 not in range 0 to 200"},
+        {"ThresholdBelowRange",
+         {"single", "--step", "10", "--threshold", Text(kMinThreshold - 1)},
+         "--threshold: Value -1 not in range 0 to 200"},
+        {"MaximumBelowRange",
+         {"table", "--max", Text(kMinMaximum - 1)},
+         "--max: Value 0 not in range 1 to 100"},
+        {"MaximumAboveRange",
+         {"distribution", "--step", "3", "--max", Text(kMaxMaximum + 1)},
+         "--max: Value 101 not in range 1 to 100"},
+        {"EmptyOutputName", With(kDistribution3, {"--output", ""}),
+         "--output: expects a file name, got ''"},
+        {"SeparatorDigit", With(kSingle10, {"--decimal-separator", "5"}),
+         "--decimal-separator: expects one printable ASCII character other than a digit, '+', "
+         "'-', 'e' or 'E', got '5'"},
+        // "0e4" and "0+4" would read as numbers of another value.
+        {"SeparatorSmallE", With(kSingle10, {"--decimal-separator", "e"}), "got 'e'"},
+        {"SeparatorCapitalE", With(kSingle10, {"--decimal-separator=E"}), "got 'E'"},
+        {"SeparatorPlus", With(kSingle10, {"--decimal-separator", "+"}), "got '+'"},
+        {"SeparatorSpace", With(kSingle10, {"--decimal-separator", " "}), "got ' '"},
+        {"SeparatorTwoCharacters", With(kSingle10, {"--decimal-separator", ".."}), "got '..'"},
+        {"SeparatorNotAscii", With(kSingle10, {"--decimal-separator", "\xc2\xb7"}),
+         "got '\xc2\xb7'"},
+        {"SeparatorDelEscaped", With(kSingle10, {"--decimal-separator", "\x7f"}), "got '\\x7f'"},
+
+        // What an argument becomes in the message: escaped and cut, one line.
+        {"NewlineInValue", step("1\n0"), "got '1\\n0'"},
+        {"EscapeSequenceInOption", With(kSingle10, {"--\x1b[2J\x1b]0;x\x07"}),
+         "--\\x1b[2J\\x1b]0;x\\x07"},
+        {"ControlBytesInArgument", With(kSingle10, {"a\x01\r\x1f\x7f"}), "a\\x01\\r\\x1f\\x7f"},
+        {"InvalidUtf8Byte", With(kSingle10, {"--decimal-separator", "\xff"}), "got '\\xff'"},
+        {"C1ControlEscaped",
+         With(kSingle10, {"x\xc2\x9b"
+                          "31m"}),
+         "x\\xc2\\x9b31m"},
+        {"RightToLeftOverrideEscaped", step("01\xe2\x80\xae"), "got '01\\u202e'"},
+        {"ZeroWidthSpaceInUnknownOption", With(kSingle10, {"--hex\xe2\x80\x8b"}), "--hex\\u200b"},
+        {"FormatCharacterInCommand",
+         {"tab\xc2\xadle", "--max", "5"},
+         "unknown command 'tab\\u00adle'"},
+        {"LineSeparatorEscaped", With(kSingle10, {"a\xe2\x80\xa8z"}), "a\\u2028z"},
+        {"HundredThousandCharacterValue", step(std::string(100000, '7')),
+         "got '" + std::string(60, '7') + "\u2026'"},
+        {"HundredThousandCharacterOption", With(kSingle10, {"--" + std::string(100000, 'x')}),
+         "--" + std::string(58, 'x') + "\u2026"},
+        {"HundredThousandCharacterValueAfterEquals",
+         {"single", "--step=" + std::string(100000, '7'), "--threshold", "1"},
+         "got '" + std::string(60, '7') + "\u2026'"},
+    };
+}
+
+class BadCommandLine : public ::testing::TestWithParam<BadRow> {};
+
+TEST_P(BadCommandLine, GivesOneLineAndStatusTwo) {
+    const BadRow& row = GetParam();
+    const Result result = RunTool(row.args);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.out, "");
+    EXPECT_TRUE(result.err.starts_with("qzcalc: ")) << result.err;
+    EXPECT_TRUE(result.err.ends_with("\n")) << result.err;
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+    EXPECT_LT(result.err.size(), 300u) << "a short line";
+    EXPECT_NE(result.err.find(row.says), std::string::npos) << result.err;
+    for (const char c : result.err.substr(0, result.err.size() - 1)) {
+        const auto byte = static_cast<unsigned char>(c);
+        EXPECT_TRUE(byte >= 0x20 && byte != 0x7f) << "control byte " << int{byte};
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, BadCommandLine, ::testing::ValuesIn(BadRows()),
+                         [](const auto& info) { return info.param.name; });
+
+// Files: written whole on success; untouched on bad arguments; the German message and
+// status 1 when the system refuses.
+struct FileRow {
+    std::string name;
+    std::vector<std::string> args; // "{dir}" stands for a fresh folder
+    int status;
+    std::string err;
+    bool existing = false;                // {dir}/out.xls holds kOld before the run
+    std::optional<std::string> fileBytes; // {dir}/out.xls afterwards; none: as before
+};
+
+void PrintTo(const FileRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
+const std::string kOld = "old content, longer than nothing\r\n";
+
+std::vector<FileRow> FileRows() {
+    const auto to = [](const std::string& path) {
+        return With(kDistribution3, {"--decimal-separator", ",", "--output", path});
+    };
+    return {
+        {"DistributionCreatesTheFile", to("{dir}/out.xls"), 0, "", false, kOneW4MaxFive},
+        {"DistributionReplacesALongerFile", to("{dir}/out.xls"), 0, "", true, kOneW4MaxFive},
+        {"TableWritesTheFile",
+         {"table", "--max", "1", "--output={dir}/out.xls"},
+         0,
+         "",
+         true,
+         WithPoint(TableMaxOne())},
+        {"BadValueLeavesTheFile",
+         {"distribution", "--step", "3", "--max", "0", "--output", "{dir}/out.xls"},
+         2,
+         "",
+         true},
+        {"MissingMaximumLeavesTheFile",
+         {"distribution", "--step", "10", "--output", "{dir}/out.xls"},
+         2,
+         "",
+         true},
+        {"BadArgumentCreatesNoFile", {"table", "--max", "101", "--output", "{dir}/out.xls"}, 2, ""},
+        {"MissingFolder", to("{dir}/missing/out.xls"), 1, "qzcalc: Ungültiger Dateiname\n"},
+        {"BelowAPlainFile", to("{dir}/out.xls/x.xls"), 1, "qzcalc: Ungültiger Dateiname\n", true},
+        {"FolderAsFile", to("{dir}"), 1, "qzcalc: Dateizugriff verweigert\n"},
+        {"NameTooLong", to("{dir}/" + std::string(300, 'n') + ".xls"), 1,
+         "qzcalc: Ungültiger Dateiname\n"},
+        {"FullDisk", to("/dev/full"), 1, "qzcalc: E/A-Fehler 28\n"},
+        {"TableToFullDisk",
+         {"table", "--max", "3", "--output", "/dev/full"},
+         1,
+         "qzcalc: E/A-Fehler 28\n"},
+    };
+}
+
+class FileOutput : public ::testing::TestWithParam<FileRow> {};
+
+TEST_P(FileOutput, IsWrittenWholeOrNotAtAll) {
+    const FileRow& row = GetParam();
     TempDir dir;
+    const fs::path file = dir / "out.xls";
+    if (row.existing) {
+        WriteAll(file, kOld);
+    }
+    std::vector<std::string> args;
+    for (std::string arg : row.args) {
+        if (const auto at = arg.find("{dir}"); at != std::string::npos) {
+            arg.replace(at, 5, dir.Path().string());
+        }
+        args.push_back(arg);
+    }
+    const Result result = RunTool(args);
+    EXPECT_EQ(result.status, row.status);
+    EXPECT_EQ(result.out, "");
+    if (row.status != 2) {
+        EXPECT_EQ(result.err, row.err);
+    }
+    if (row.fileBytes) {
+        EXPECT_EQ(ReadAll(file), *row.fileBytes);
+    } else if (row.existing) {
+        EXPECT_EQ(ReadAll(file), kOld) << "the existing file was touched";
+    } else {
+        EXPECT_FALSE(fs::exists(file)) << "a file was created";
+    }
+    std::size_t entries = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir.Path())) {
+        ++entries;
+    }
+    EXPECT_EQ(entries, (row.fileBytes || row.existing) ? 1u : 0u) << "something beside the file";
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, FileOutput, ::testing::ValuesIn(FileRows()),
+                         [](const auto& info) { return info.param.name; });
+
+TEST(QzcalcOutput, FullStandardOutputIsAnInputOutputError) {
+    for (const auto& args :
+         {kSingle10, kDistribution3, std::vector<std::string>{"table", "--max", "2"}}) {
+        FullOutput out;
+        StringOutput err;
+        EXPECT_EQ(cli::Run(args, {out, err, '.'}), 1) << args.front();
+        EXPECT_EQ(err.text, "qzcalc: E/A-Fehler 28\n");
+    }
+}
+
+TEST(QzcalcOutput, HelpToAFullStandardOutputIsAnInputOutputError) {
+    FullOutput out;
+    StringOutput err;
+    EXPECT_EQ(cli::Run(std::vector<std::string>{"--help"}, {out, err, '.'}), 1);
+    EXPECT_EQ(err.text, "qzcalc: E/A-Fehler 28\n");
+}
+
+TEST(QzcalcOutput, AFullStandardErrorStillGivesTheStatus) {
+    StringOutput out;
+    FullOutput err;
+    EXPECT_EQ(cli::Run(std::vector<std::string>{"single"}, {out, err, '.'}), 2);
+    EXPECT_EQ(cli::Run(With(kDistribution3, {"--output", "/dev/full"}), {out, err, '.'}), 1);
+    EXPECT_EQ(out.text, "");
+}
+
+// The help: generated, for the whole tool and for each command, within 80 columns.
+struct HelpRow {
+    std::string name;
+    std::vector<std::string> args;
+    std::vector<std::string> names;  // what the text must name
+    std::vector<std::string> absent; // what it must not
+};
+
+void PrintTo(const HelpRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
+class Help : public ::testing::TestWithParam<HelpRow> {};
+
+TEST_P(Help, NamesTheOptionsOfItsCommandWithinEightyColumns) {
+    const HelpRow& row = GetParam();
+    const Result result = RunTool(row.args);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    for (const std::string& name : row.names) {
+        EXPECT_NE(result.out.find(name), std::string::npos) << name;
+    }
+    for (const std::string& name : row.absent) {
+        EXPECT_EQ(result.out.find(name), std::string::npos) << name;
+    }
+    std::istringstream lines(result.out);
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_LE(line.size(), 80u) << line;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, Help,
+    ::testing::Values(
+        HelpRow{"Tool", {"--help"}, {"single", "distribution", "table", "--help"}, {"--max"}},
+        HelpRow{"ShortFlag", {"-h"}, {"single", "distribution", "table"}, {"--max"}},
+        HelpRow{"Single",
+                {"single", "--help"},
+                {"--step N", "--dice A,B,C,D,E,F", "--threshold S", "--hex",
+                 "--decimal-separator C", "3 to 50", "0 to 9", "0 to 200"},
+                {"--max", "--output"}},
+        HelpRow{"Distribution",
+                {"distribution", "--help"},
+                {"--step N", "--dice A,B,C,D,E,F", "--max N", "--output FILE", "--hex",
+                 "--decimal-separator C", "1 to 100", "- is standard output"},
+                {"--threshold"}},
+        HelpRow{"Table",
+                {"table", "--help"},
+                {"--max N", "--output FILE", "--decimal-separator C"},
+                {"--step", "--dice", "--threshold", "--hex"}},
+        HelpRow{"AmongOptions",
+                {"table", "--max", "5", "-h"},
+                {"--max N", "--output FILE"},
+                {"--threshold"}}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(QzcalcHelp, CommandHelpDoesNotRunTheCommand) {
+    TempDir dir;
+    const Result result =
+        RunTool({"table", "--max", "5", "--output", (dir / "out.xls").string(), "--help"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_FALSE(fs::exists(dir / "out.xls"));
+}
+
+// The numbers: the same bytes as the window's formatter and calculations.
+
+TEST(QzcalcDistribution, SameBytesAsTheExportFormatter) {
     struct Case {
         DicePool pool;
-        std::int16_t maximum;
+        std::int32_t maximum;
         char separator;
     };
     const std::vector<Case> cases{
@@ -652,107 +521,30 @@ TEST(QzcalcDistribution, SameBytesAsTheExportWriter) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("dice " + DiceArgument(c.pool) + " max " + std::to_string(c.maximum));
-        // The window's path: the table of "Verteilung", then the export writer.
         const CumulativeCounts counts = CumulativeFromPool(c.pool);
         const std::string expected =
             DistributionFileText(counts, Distribution(counts, c.maximum), c.separator);
         ASSERT_EQ(std::count(expected.begin(), expected.end(), '\n'), c.maximum + 4);
-
-        const std::vector<std::string> args{"distribution",
-                                            "--dice",
-                                            DiceArgument(c.pool),
-                                            "--max",
-                                            std::to_string(c.maximum),
-                                            "--decimal-separator",
-                                            std::string(1, c.separator)};
-        const Result toStdout = RunQzcalc(args, "C", dir.Path());
-        EXPECT_EQ(toStdout.status, 0);
-        EXPECT_EQ(toStdout.err, "");
-        EXPECT_EQ(toStdout.out, expected);
-
-        std::vector<std::string> toFileArgs = args;
-        toFileArgs.push_back("--output");
-        toFileArgs.push_back((dir.Path() / "tool.xls").string());
-        const Result toFile = RunQzcalc(toFileArgs, "C", dir.Path());
-        EXPECT_EQ(toFile.status, 0);
-        EXPECT_EQ(toFile.out, "");
-        EXPECT_EQ(ReadAll(dir.Path() / "tool.xls"), expected);
+        const Result result =
+            RunTool({"distribution", "--dice", DiceArgument(c.pool), "--max", Text(c.maximum),
+                     "--decimal-separator", std::string(1, c.separator)});
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.out, expected);
     }
-}
-
-TEST(QzcalcDistribution, TwentyProcessesOnOnePathLeaveOneCompleteOutput) {
-    TempDir dir;
-    const fs::path path = dir.Path() / "out.xls";
-    WriteAll(path, kOld);
-    std::vector<std::vector<std::string>> argsOf;
-    std::vector<std::string> outputs;
-    for (int step = 3; step < 23; ++step) {
-        argsOf.push_back({"distribution", "--step", std::to_string(step), "--max", "100"});
-        outputs.push_back(RunQzcalc(argsOf.back(), "C", dir.Path()).out);
-        argsOf.back().insert(argsOf.back().end(), {"--output", path.string()});
-    }
-    // All wait at one gate, so that they write at the same time.
-    int gate[2];
-    ASSERT_EQ(pipe(gate), 0);
-    std::vector<pid_t> children;
-    for (auto& args : argsOf) {
-        std::vector<char*> argv{const_cast<char*>(QZCALC_PATH)};
-        for (auto& arg : args) {
-            argv.push_back(arg.data());
-        }
-        argv.push_back(nullptr);
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            close(gate[1]);
-            char byte;
-            (void)!read(gate[0], &byte, 1);
-            const int null = open("/dev/null", O_RDWR);
-            if (null < 0 || dup2(null, 1) < 0 || dup2(null, 2) < 0) {
-                _exit(127);
-            }
-            char locale[] = "LC_ALL=C";
-            char* envp[] = {locale, nullptr};
-            execve(argv[0], argv.data(), envp);
-            _exit(127);
-        }
-        children.push_back(child);
-    }
-    close(gate[0]);
-    close(gate[1]);
-    for (const pid_t child : children) {
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    }
-    const std::string result = ReadAll(path);
-    EXPECT_NE(std::find(outputs.begin(), outputs.end(), result), outputs.end())
-        << "the file is no process's output:\n"
-        << result.substr(0, 400);
-    std::size_t entries = 0;
-    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir.Path())) {
-        ++entries;
-    }
-    EXPECT_EQ(entries, 1u) << "something left beside the file";
 }
 
 TEST(QzcalcDistribution, StepGivesTheSameBytesAsItsDice) {
-    TempDir dir;
-    for (int step = 3; step <= 50; ++step) {
-        const Result byStep = RunQzcalc(
-            {"distribution", "--step", std::to_string(step), "--max", "30"}, "C", dir.Path());
+    for (int step = kMinStep; step <= kMaxStep; ++step) {
+        const Result byStep = RunTool({"distribution", "--step", Text(step), "--max", "30"});
         const Result byDice =
-            RunQzcalc({"distribution", "--dice", DiceArgument(PoolForStep(step)), "--max", "30"},
-                      "C", dir.Path());
+            RunTool({"distribution", "--dice", DiceArgument(PoolForStep(step)), "--max", "30"});
         EXPECT_EQ(byStep.status, 0);
         EXPECT_EQ(byStep.out, byDice.out) << "step " << step;
     }
 }
 
 TEST(QzcalcDistribution, HexGivesTheStoredDoublesExactly) {
-    TempDir dir;
-    const Result result =
-        RunQzcalc({"distribution", "--step", "50", "--max", "100", "--hex"}, "C", dir.Path());
+    const Result result = RunTool({"distribution", "--step", "50", "--max", "100", "--hex"});
     ASSERT_EQ(result.status, 0);
     PoolExceedance pool(CumulativeFromPool(PoolForStep(50)));
     std::vector<double> table(101);
@@ -777,12 +569,10 @@ TEST(QzcalcDistribution, HexGivesTheStoredDoublesExactly) {
 }
 
 TEST(QzcalcSingle, HexIsTheExtendedValueOfTheCommand) {
-    TempDir dir;
     for (const auto& [step, threshold] :
          std::vector<std::pair<int, int>>{{10, 10}, {4, 29}, {50, 60}, {30, 200}}) {
-        const Result result = RunQzcalc({"single", "--step", std::to_string(step), "--threshold",
-                                         std::to_string(threshold), "--hex"},
-                                        "C", dir.Path());
+        const Result result =
+            RunTool({"single", "--step", Text(step), "--threshold", Text(threshold), "--hex"});
         ASSERT_EQ(result.status, 0);
         PoolExceedance pool(CumulativeFromPool(PoolForStep(step)));
         const Extended p = pool.ExceedProbability(1, threshold);
@@ -792,45 +582,33 @@ TEST(QzcalcSingle, HexIsTheExtendedValueOfTheCommand) {
 }
 
 TEST(QzcalcTableCommand, RowsAreTheDistributionsOfEveryStep) {
-    TempDir dir;
-    const Result result =
-        RunQzcalc({"table", "--max", "40", "--decimal-separator", ","}, "C", dir.Path());
+    const Result result = RunTool({"table", "--max", "40", "--decimal-separator", ","});
     ASSERT_EQ(result.status, 0);
     std::string expected = "TS";
     for (int k = 0; k <= 40; ++k) {
-        expected += '\t';
-        expected += std::to_string(k);
+        expected += '\t' + std::to_string(k);
     }
     expected += "\r\n";
-    for (int step = 3; step <= 50; ++step) {
+    for (int step = kMinStep; step <= kMaxStep; ++step) {
         PoolExceedance pool(CumulativeFromPool(PoolForStep(step)));
         std::vector<double> table(41);
         pool.FillDistribution(table, 40);
         expected += std::to_string(step);
         for (const double entry : table) {
-            expected += '\t';
-            expected += ProbabilityText(WidenToExtended(entry), ',');
+            expected += '\t' + ProbabilityText(WidenToExtended(entry), ',');
         }
         expected += "\r\n";
     }
     EXPECT_EQ(result.out, expected);
 }
 
-TEST(QzcalcOptions, HelpNamesEveryOptionAndTheSeparatorRule) {
-    const std::string usage = cli::UsageText();
-    for (const char* option : {"--step N", "--dice A,B,C,D,E,F", "--threshold S", "--max N",
-                               "--output FILE", "--hex", "--decimal-separator C", "--help"}) {
-        EXPECT_NE(usage.find(std::string("\n  ") + option + " "), std::string::npos) << option;
-    }
-    EXPECT_NE(usage.find("other than a digit, '+', '-', 'e'"), std::string::npos);
-    EXPECT_NE(usage.find("given once"), std::string::npos);
-}
-
 TEST(QzcalcOptions, ParsesIntoThePlainStruct) {
     const std::vector<std::string> args{
         "distribution", "--dice", "1,2,3,4,5,6",         "--max", "100", "--output",
         "x.xls",        "--hex",  "--decimal-separator", ";"};
-    const cli::Options options = cli::ParseOptions(args);
+    const cli::Request request = cli::ParseCommandLine(args);
+    ASSERT_TRUE(request.options.has_value());
+    const cli::Options& options = *request.options;
     EXPECT_EQ(options.command, cli::Command::Distribution);
     EXPECT_EQ(options.pool, (DicePool{1, 2, 3, 4, 5, 6}));
     EXPECT_EQ(options.maximum, 100);
@@ -838,13 +616,19 @@ TEST(QzcalcOptions, ParsesIntoThePlainStruct) {
     EXPECT_TRUE(options.hex);
     EXPECT_EQ(options.separator, ';');
 
-    const std::vector<std::string> step{"single", "--threshold", "0", "--step", "50"};
-    const cli::Options single = cli::ParseOptions(step);
-    EXPECT_EQ(single.command, cli::Command::Single);
-    EXPECT_EQ(single.pool, PoolForStep(50));
-    EXPECT_EQ(single.threshold, 0);
-    EXPECT_FALSE(single.separator.has_value());
-    EXPECT_FALSE(single.hex);
+    const cli::Request single = cli::ParseCommandLine(
+        std::vector<std::string>{"single", "--threshold", "0", "--step", "50"});
+    ASSERT_TRUE(single.options.has_value());
+    EXPECT_EQ(single.options->command, cli::Command::Single);
+    EXPECT_EQ(single.options->pool, PoolForStep(50));
+    EXPECT_EQ(single.options->threshold, 0);
+    EXPECT_FALSE(single.options->separator.has_value());
+    EXPECT_FALSE(single.options->output.has_value());
+    EXPECT_FALSE(single.options->hex);
+
+    const cli::Request help = cli::ParseCommandLine(std::vector<std::string>{"table", "--help"});
+    EXPECT_FALSE(help.options.has_value());
+    EXPECT_NE(help.help.find("--max"), std::string::npos);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Whole files: replaced as a whole or not at all, written in place where no file of its own
 // can be replaced, and the messages of their failures.
 #include "platform/file_output.h"
+#include "platform/posix/write_file.h"
 
 #include "tests/support/child.h"
 #include "tests/support/files.h"
@@ -154,29 +155,45 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"ExceptionOnNewFile", false, Failure::ExceptionInFill, "stopped by the test"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(WriteFile, ReadersSeeTheOldFileUntilTheNewOneIsComplete) {
+class NewContentWhileWriting : public ::testing::TestWithParam<NewContent> {};
+
+TEST_P(NewContentWhileWriting, ReadersSeeTheOldFileUntilTheNewOneIsComplete) {
     TempDir dir;
     const fs::path path = dir / "table.xls";
     WriteAll(path, kOld);
+    ASSERT_EQ(chmod(path.c_str(), 0640), 0);
     std::string seenWhileWriting;
     std::set<std::string> entriesWhileWriting;
     std::vector<mode_t> hiddenModes;
-    WriteFile(path.string(), [&](ByteOutput& out) {
-        WritePieces(out, OutputOf(1));
-        seenWhileWriting = ReadAll(path);
-        entriesWhileWriting = Entries(dir.Path());
-        for (const auto& name : entriesWhileWriting) {
-            if (name.starts_with('.')) {
-                hiddenModes.push_back(StatusOf(dir / name).st_mode & 07777);
+    WriteFile(
+        path.string(),
+        [&](ByteOutput& out) {
+            WritePieces(out, OutputOf(1));
+            seenWhileWriting = ReadAll(path);
+            entriesWhileWriting = Entries(dir.Path());
+            for (const auto& name : entriesWhileWriting) {
+                if (name.starts_with('.')) {
+                    hiddenModes.push_back(StatusOf(dir / name).st_mode & 07777);
+                }
             }
-        }
-    });
+        },
+        GetParam());
     EXPECT_EQ(seenWhileWriting, kOld);
-    EXPECT_EQ(entriesWhileWriting.size(), 2u);
-    EXPECT_EQ(hiddenModes, std::vector<mode_t>{0600}) << "the new file is its writer's only";
+    if (GetParam() == NewContent::Unnamed) {
+        EXPECT_EQ(entriesWhileWriting, std::set<std::string>{"table.xls"}) << "nothing to leave";
+    } else {
+        EXPECT_EQ(entriesWhileWriting.size(), 2u);
+        EXPECT_EQ(hiddenModes, std::vector<mode_t>{0640}) << "made with the mode it will have";
+    }
     EXPECT_EQ(ReadAll(path), OutputOf(1));
     EXPECT_EQ(Entries(dir.Path()), std::set<std::string>{"table.xls"});
 }
+
+INSTANTIATE_TEST_SUITE_P(Ways, NewContentWhileWriting,
+                         ::testing::Values(NewContent::Unnamed, NewContent::Named),
+                         [](const auto& info) {
+                             return info.param == NewContent::Unnamed ? "Unnamed" : "Named";
+                         });
 
 TEST(WriteFile, ConcurrentWritersLeaveOneCompleteOutput) {
     TempDir dir;
@@ -381,21 +398,42 @@ TEST(WriteFile, FifoIsWrittenInPlace) {
     EXPECT_EQ(Entries(dir.Path()), std::set<std::string>{"fifo"});
 }
 
-class StandardOutputToAFile : public ::testing::TestWithParam<const char*> {};
+struct DescriptorCase {
+    const char* name;
+    const char* path;   // a name of standard output
+    bool append;        // opened as by ">>" rather than ">"
+    const char* before; // in the file before, or written through it before
+    const char* after;  // written through it after the export
+};
 
-TEST_P(StandardOutputToAFile, IsWrittenInPlace) {
-    // As after "qzcalc ... --output /dev/stdout > out.txt": the file the shell opened is
-    // the one that gets the bytes, not a new file under its name.
+void PrintTo(const DescriptorCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class StandardOutputToAFile : public ::testing::TestWithParam<DescriptorCase> {};
+
+TEST_P(StandardOutputToAFile, IsWrittenThroughTheDescriptorAtItsOffset) {
+    // As after "{ echo header; qzcalc ... --output /dev/stdout; echo trailer; } > out.txt"
+    // or "qzcalc ... --output /dev/stdout >> log": the file the shell opened gets the bytes
+    // where its descriptor stands, as for any output to it.
+    const DescriptorCase& c = GetParam();
     TempDir dir;
     const fs::path out = dir / "out.txt";
-    const std::string target = GetParam();
+    if (c.append) {
+        WriteAll(out, c.before);
+    }
     const auto result = RunInChild([&] {
-        const int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int flags = O_WRONLY | O_CREAT | (c.append ? O_APPEND : O_TRUNC);
+        const int fd = open(out.c_str(), flags, 0644);
         if (fd < 0 || dup2(fd, 1) < 0) {
             return std::string("cannot redirect");
         }
         close(fd);
-        const std::string error = ErrorOf([&] { Write(target, OutputOf(1)); });
+        if (!c.append) {
+            DescriptorOutput(1).Write(c.before);
+        }
+        const std::string error = ErrorOf([&] { Write(c.path, OutputOf(1)); });
+        DescriptorOutput(1).Write(c.after);
         struct stat standard {};
         struct stat named {};
         const bool same = fstat(1, &standard) == 0 && stat(out.c_str(), &named) == 0 &&
@@ -404,17 +442,45 @@ TEST_P(StandardOutputToAFile, IsWrittenInPlace) {
     });
     ASSERT_TRUE(result.has_value());
     EXPECT_EQ(*result, "no error");
-    EXPECT_EQ(ReadAll(out), OutputOf(1));
+    EXPECT_EQ(ReadAll(out), c.before + OutputOf(1) + c.after);
     EXPECT_EQ(Entries(dir.Path()), std::set<std::string>{"out.txt"});
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, StandardOutputToAFile,
-                         ::testing::Values("/dev/stdout", "/dev/fd/1", "/proc/self/fd/1"),
-                         [](const auto& info) {
-                             std::string name = info.param;
-                             std::replace(name.begin(), name.end(), '/', '_');
-                             return "Path" + name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StandardOutputToAFile,
+    ::testing::Values(DescriptorCase{"DevStdout", "/dev/stdout", false, "", ""},
+                      DescriptorCase{"DevStdoutBetweenHeaderAndTrailer", "/dev/stdout", false,
+                                     "header\n", "trailer\n"},
+                      DescriptorCase{"DevStdoutAppendedToALog", "/dev/stdout", true,
+                                     "earlier entry\n", "later entry\n"},
+                      DescriptorCase{"DevFdOneAppendedToALog", "/dev/fd/1", true, "log\n", ""},
+                      DescriptorCase{"ProcSelfFdOneAfterAHeader", "/proc/self/fd/1", false,
+                                     "header\n", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(WriteFile, NameOfAnotherProcessesDescriptorIsNotWrittenThroughOurs) {
+    // /proc/<parent>/fd/1 is the parent's output: opened anew, not written through our 1.
+    TempDir dir;
+    const fs::path theirs = dir / "theirs.txt";
+    const fs::path ours = dir / "ours.txt";
+    const int parentFd = open(theirs.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(parentFd, 0);
+    const std::string path =
+        "/proc/" + std::to_string(getpid()) + "/fd/" + std::to_string(parentFd);
+    const auto result = RunInChild([&] {
+        const int fd = open(ours.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd < 0 || dup2(fd, parentFd) < 0) {
+            return std::string("cannot redirect");
+        }
+        close(fd);
+        return ErrorOf([&] { Write(path, OutputOf(1)); });
+    });
+    close(parentFd);
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(*result, "no error");
+    EXPECT_EQ(ReadAll(theirs), OutputOf(1));
+    EXPECT_EQ(ReadAll(ours), "");
+}
 
 // File modes, for a writer that is not root.
 
@@ -446,6 +512,10 @@ TEST_P(FileModes, DecideWhetherAndHowTheFileIsWritten) {
     if (c.fileMode) {
         WriteAll(path, kOld);
         fs::permissions(path, *c.fileMode);
+        if (geteuid() == 0 && !c.fileOfAnotherUser) {
+            // The writer's own file, as for an ordinary user.
+            ASSERT_EQ(chown(path.c_str(), testing_support::kNobody, testing_support::kNobody), 0);
+        }
         before = StatusOf(path).st_ino;
     }
     fs::permissions(folder, c.folderMode);
@@ -484,7 +554,10 @@ INSTANTIATE_TEST_SUITE_P(
                       AccessCase{"OthersFileInStickyFolderIsWrittenInPlace",
                                  kAll | fs::perms::sticky_bit, kReadWrite, true, "no error", true},
                       AccessCase{"WritableFileInWritableFolderIsReplaced", kAll, kReadWrite, false,
-                                 "no error", false}),
+                                 "no error", false},
+                      // A new file would be the writer's: the owner stays by writing in place.
+                      AccessCase{"OthersWritableFileInWritableFolderIsWrittenInPlace", kAll,
+                                 kReadWrite, true, "no error", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The messages name what the user can mend, never the hidden file.

@@ -10,6 +10,7 @@
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace qz::testing_support {
 
@@ -52,6 +53,16 @@ inline std::optional<std::string> RunInChild(const std::function<std::string()>&
         return std::nullopt;
     }
     return result;
+}
+
+// Runs f as the given user, group and supplementary groups (needs root); nullopt when the
+// process cannot become them.
+inline std::optional<std::string> RunAs(uid_t user, gid_t group, std::vector<gid_t> groups,
+                                        const std::function<std::string()>& f) {
+    return RunInChild(f, [&] {
+        return setgroups(groups.size(), groups.data()) == 0 && setgid(group) == 0 &&
+               setuid(user) == 0 && geteuid() == user;
+    });
 }
 
 // Runs f as an unprivileged user, where file modes apply: in a forked child that drops to

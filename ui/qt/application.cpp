@@ -161,8 +161,9 @@ void FollowDecimalSeparator(const Application& application, TfrmQZ& window) {
 int RunProgram() {
     auto main = std::make_unique<TfrmQZ>();
     frmQZ = main.get();
-    // Owned by the main window, so it goes with it, visible or not.
-    frmInfo = new TfrmInfo(frmQZ);
+    // Owned by no window: the program destroys it after the loop, visible or not.
+    auto info = std::make_unique<TfrmInfo>();
+    frmInfo = info.get();
     if (const auto* app = qobject_cast<const Application*>(QCoreApplication::instance())) {
         FollowDecimalSeparator(*app, *frmQZ);
     }
@@ -170,6 +171,7 @@ int RunProgram() {
     const int exitCode = QApplication::exec();
     frmQZ = nullptr;
     frmInfo = nullptr;
+    info.reset();
     main.reset();
     return exitCode;
 }

@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Builds the calculator for WebAssembly with Debian's emscripten into build-web/: the page
+# (one HTML file that holds everything: ui/web/), and qzcalc and the core's tests for node.
+# Installs what is missing first. Progress goes to standard error; the last line of standard
+# output is the path of the page.
+# Usage: scripts/build-web.sh [--no-tests]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+tests=ON
+if [[ ${1:-} == --no-tests ]]; then
+    tests=OFF
+fi
+jobs=$(nproc)
+
+packages=(cmake emscripten nodejs node-acorn libboost-dev libcli11-dev)
+[[ $tests == OFF ]] || packages+=(googletest)
+scripts/install-packages.sh "${packages[@]}"
+
+# emcc's JavaScript optimiser needs acorn from Debian's folder of node modules.
+export NODE_PATH=/usr/share/nodejs
+toolchain=$root/cmake/toolchains/emscripten.cmake
+build=build-web
+
+options=(-DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release
+    -DQZ_BUILD_UI=OFF -DQZ_BUILD_BENCH=OFF -DQZ_BUILD_TESTS="$tests"
+    -DQZ_WERROR="${QZ_WERROR:-OFF}"
+    # Emscripten searches only its own sysroot; the header-only libraries are the build
+    # machine's.
+    -DQZ_HOST_boost_INCLUDE_DIR=/usr/include -DQZ_HOST_CLI_INCLUDE_DIR=/usr/include)
+
+if [[ $tests == ON ]]; then
+    # GoogleTest from Debian's sources, built once with the same toolchain (no threads in
+    # the WebAssembly programs).
+    if [[ ! -f $build/googletest-install/lib/cmake/GTest/GTestConfig.cmake ]]; then
+        echo "build-web: building GoogleTest" >&2
+        cmake -S /usr/src/googletest -B "$build/googletest" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+            -DCMAKE_BUILD_TYPE=Release -DBUILD_GMOCK=OFF -DINSTALL_GTEST=ON \
+            -Dgtest_disable_pthreads=ON \
+            -DCMAKE_INSTALL_PREFIX="$root/$build/googletest-install" >&2
+        cmake --build "$build/googletest" --parallel "$jobs" --target install >&2
+    fi
+    options+=(-DGTest_DIR="$root/$build/googletest-install/lib/cmake/GTest")
+fi
+
+echo "build-web: building $build/qz" >&2
+cmake -S . -B "$build/qz" "${options[@]}" >&2
+cmake --build "$build/qz" --parallel "$jobs" >&2
+echo "$root/$build/qz/ui/web/qz-rechner.html"
