@@ -31,14 +31,5 @@ packages=(
 
 "$(dirname "${BASH_SOURCE[0]}")/install-packages.sh" "${packages[@]}"
 
-sudo_cmd=()
-if [[ $(id -u) -ne 0 ]]; then
-    sudo_cmd=(sudo)
-fi
-
 # Locales for the decimal-separator tests: "," and a separator of two bytes.
-for name in de_DE ps_AF; do
-    if ! locale -a 2>/dev/null | grep -qi "^${name}\.utf8$"; then
-        "${sudo_cmd[@]}" localedef -i "$name" -f UTF-8 "$name.UTF-8"
-    fi
-done
+"$(dirname "${BASH_SOURCE[0]}")/install-locales.sh"

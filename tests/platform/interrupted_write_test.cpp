@@ -1,6 +1,7 @@
 // A writer stopped by a signal at each step of the write, and refusals of single system
 // calls, injected with strace into a separate writer process (test_writer): nothing is
 // left beside the file, and the file is the old one or the new one.
+#include "tests/support/child.h"
 #include "tests/support/files.h"
 
 #include <gtest/gtest.h>
@@ -28,11 +29,10 @@ namespace qz::platform {
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::kNobody;
 using testing_support::ReadAll;
 using testing_support::TempDir;
 using testing_support::WriteAll;
-
-constexpr uid_t kNobody = 65534;
 
 const std::string kOld(12000, 'o');
 

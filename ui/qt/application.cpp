@@ -10,11 +10,13 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
+#include <QScreen>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTranslator>
 
 #include <clocale>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 
@@ -27,8 +29,11 @@ QFont PinnedFont(int pixels, bool bold) {
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(pixels);
     font.setBold(bold);
-    // Whole-pixel glyphs, as the layout's sizes were made for.
-    font.setHintingPreference(QFont::PreferFullHinting);
+    // Whole-pixel glyphs, as the layout's sizes were made for. At a fractional scale glyphs
+    // hinted across would no longer meet the places the text was laid out with ("Einzelw
+    // ert"); hinted only upright they keep their rows and meet their places.
+    font.setHintingPreference(FractionalScale() ? QFont::PreferVerticalHinting
+                                                : QFont::PreferFullHinting);
     font.setStyleStrategy(QFont::NoAntialias);
     return font;
 }
@@ -45,6 +50,15 @@ QIcon ProgramIcon() {
 }
 
 } // namespace
+
+bool FractionalScale() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr) {
+        return false;
+    }
+    const qreal ratio = screen->devicePixelRatio();
+    return ratio != std::floor(ratio);
+}
 
 QFont WindowFont() {
     return RoleFont(FontRole::Window);

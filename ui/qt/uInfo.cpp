@@ -20,7 +20,9 @@ QLabel* MakeLabel(QWidget* parent, const InfoLabel& design) {
     label->setObjectName(Text(design.name));
     label->setTextFormat(Qt::PlainText);
     label->setFont(RoleFont(design.font));
-    label->setAutoFillBackground(true);
+    // At a fractional scale the filled background is rounded onto the row of a group box's
+    // frame below it; unfilled, the parent's face of the same colour shows.
+    label->setAutoFillBackground(!FractionalScale());
     label->move(design.place.x, design.place.y);
     label->adjustSize();
     return label;

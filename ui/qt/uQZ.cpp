@@ -39,7 +39,9 @@ QLabel* MakeLabel(QWidget* parent, const Control& control) {
     const Qt::Alignment alignment =
         control.alignment == Alignment::Right ? Qt::AlignRight : Qt::AlignLeft;
     label->setAlignment(alignment | Qt::AlignTop);
-    label->setAutoFillBackground(true);
+    // At a fractional scale the filled background is rounded onto the row of a group box's
+    // frame below it; unfilled, the parent's face of the same colour shows.
+    label->setAutoFillBackground(!FractionalScale());
     label->setGeometry(RectOf(control.place));
     SetAutoSizedCaption(*label, Text(control.caption));
     return label;
