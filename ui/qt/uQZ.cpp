@@ -10,7 +10,6 @@
 
 #include <QAbstractItemView>
 #include <QCompleter>
-#include <QFile>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
@@ -411,8 +410,8 @@ void TfrmQZ::SaveExport(std::string_view bytes) {
     }
     // Kept also when the writing fails: the next dialog proposes it again.
     exportFileName_ = *path;
-    platform::WriteFile(QFile::encodeName(*path).toStdString(),
-                        [&](platform::ByteOutput& out) { out.Write(bytes); });
+    // UTF-8 on every system (platform::WriteFile's contract); encodeName is ANSI on Windows.
+    platform::WriteFile(path->toStdString(), [&](platform::ByteOutput& out) { out.Write(bytes); });
 }
 
 } // namespace qz
