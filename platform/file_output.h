@@ -52,17 +52,28 @@ private:
 //
 // What every implementation keeps to:
 // - A file of its own (a plain file, or the file at the end of a chain of links) is replaced
-//   as a whole or not at all: the bytes go to a new hidden file beside it, opened for its
-//   writer only, are flushed to the disk, and only then take the name over. On any failure,
-//   also an exception out of fill, the new file is removed: an existing file keeps its
-//   content, a missing one stays missing. Concurrent writers leave one complete output.
-//   The link itself stays a link; a replaced file keeps its permission bits (and its owner
-//   where the system allows); a new one gets the system's default for new files.
+//   as a whole or not at all: the bytes go to a new file beside it, are flushed to the disk,
+//   and only then take the name over. On Linux the new file has no name until then, so a
+//   kill at any earlier moment leaves nothing; where it must have one (a hidden name), it is
+//   removed on SIGTERM, SIGINT and SIGHUP. On any failure, also an exception out of fill,
+//   the new file is removed: an existing file keeps its content, a missing one stays
+//   missing. Concurrent writers leave one complete output.
+// - Kept of a replaced file: its mode, owner, group, extended attributes and access ACL
+//   (on Windows what ReplaceFileW keeps: ACL and attributes). A link stays a link. A new
+//   file is created as any program creates one (0666 less the umask, or the folder's
+//   default ACL).
+// - Written in place instead, so that nothing of that is lost: a file with more than one
+//   hard link (every name shows the new content), a file whose owner, group, attributes or
+//   mode a new file could not take (another user's file), and a writable file in a folder
+//   that takes no new file or does not let it be replaced (sticky). The bytes are gathered
+//   first and their room reserved, so a full disk or a quota leaves the old content whole;
+//   then they are written from the start and the file is cut to their length.
 // - An existing file that its user may not write stays protected: the failure is reported
 //   as access denied, never replaced by the new file.
-// - Targets that are no file of their own (devices such as /dev/null or /dev/stdout, pipes)
-//   and a writable file in a folder that does not let it be replaced are written in place:
-//   emptied and written, so that a failure leaves a prefix there.
+// - A name of one of the program's own open descriptors (/dev/stdout, /dev/fd/N,
+//   /proc/self/fd/N) is written through that descriptor at its offset, never emptied, so
+//   "> file" and ">> log" keep what the shell and others wrote there. Other targets that
+//   are no file of their own (devices such as /dev/null, pipes) are opened and written.
 // - The message names the cause the user can act on (the folder, the name, the permission),
 //   the same as for a file written in place; never the hidden file's name.
 void WriteFile(const std::string& path, const std::function<void(ByteOutput&)>& fill);

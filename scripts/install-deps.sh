@@ -19,6 +19,10 @@ packages=(
     libx11-dev
     # the end-to-end test's window properties (xprop)
     x11-utils
+    # the desktop test: a window manager, the accessibility bus and a screen reader's reading
+    openbox dbus-daemon at-spi2-core python3-pyatspi
+    # the info window's X11 window type and the display check (Qt's own X library)
+    libxcb1-dev
     # bench/startup.sh: the probe that sees the first painted window, and the DAMAGE extension
     libxdamage-dev
     # the file tests: ACLs, extended attributes, a writer stopped at each system call
@@ -27,14 +31,5 @@ packages=(
 
 "$(dirname "${BASH_SOURCE[0]}")/install-packages.sh" "${packages[@]}"
 
-sudo_cmd=()
-if [[ $(id -u) -ne 0 ]]; then
-    sudo_cmd=(sudo)
-fi
-
 # Locales for the decimal-separator tests: "," and a separator of two bytes.
-for name in de_DE ps_AF; do
-    if ! locale -a 2>/dev/null | grep -qi "^${name}\.utf8$"; then
-        "${sudo_cmd[@]}" localedef -i "$name" -f UTF-8 "$name.UTF-8"
-    fi
-done
+"$(dirname "${BASH_SOURCE[0]}")/install-locales.sh"

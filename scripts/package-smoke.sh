@@ -1,23 +1,32 @@
 #!/usr/bin/env bash
-# Checks a built package without installing it: unpacked into a temporary folder, its
-# qzcalc computes, its manual pages render, and its pQZ opens its window, with the icon,
-# in a private Xvfb. Needs the packages of scripts/install-deps.sh and scripts/package.sh.
-# Usage: scripts/package-smoke.sh qz-rechner_VERSION_ARCH.deb
+# Checks built packages without installing them: unpacked into a temporary folder, the
+# package tests (debian/tests) run on its programs, its manual pages render, and its pQZ
+# opens its window, with the icon, in a private Xvfb. Needs the packages that
+# scripts/package.sh installs.
+# Usage: scripts/package-smoke.sh PACKAGE.deb... (the paths scripts/package.sh prints)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-[[ $# -eq 1 && -f $1 ]] || { echo "usage: $0 PACKAGE.deb" >&2; exit 2; }
-deb=$(realpath "$1")
+(($# > 0)) || { echo "usage: $0 PACKAGE.deb..." >&2; exit 2; }
 # shellcheck source=../tests/e2e/session.sh
 source "$root/tests/e2e/session.sh"
 
 start_x
 unpacked=$session_dir/root
-dpkg-deb -x "$deb" "$unpacked"
-echo "unpacked $deb"
+for deb in "$@"; do
+    [[ -f $deb ]] || session_fail "no package $deb"
+    dpkg-deb -x "$deb" "$unpacked"
+    echo "unpacked $deb"
+done
+for program in qzcalc pQZ; do
+    [[ -x $unpacked/usr/bin/$program ]] || session_fail "no package holds usr/bin/$program"
+done
 
-got=$("$unpacked/usr/bin/qzcalc" single --step 10 --threshold 10 --decimal-separator .)
-[[ $got == 'P(X>10)=0.4' ]] || session_fail "qzcalc printed '$got', expected 'P(X>10)=0.4'"
-echo "qzcalc: $got"
+# The tests an installed package gets (autopkgtest), on the unpacked programs; the desktop
+# test starts its own X server.
+for test in qzcalc desktop; do
+    (cd "$root" && PATH=$unpacked/usr/bin:$PATH "debian/tests/$test") ||
+        session_fail "debian/tests/$test failed"
+done
 
 for page in qzcalc pQZ; do
     file=$unpacked/usr/share/man/man1/$page.1.gz

@@ -1,45 +1,87 @@
 #!/usr/bin/env bash
-# Builds the Debian package qz-rechner from a release build in build-package/, with the
-# distribution's hardening flags, and checks what it made: the desktop entry, the AppStream
-# metadata, the manual pages and the package itself (lintian). Installs what is missing
-# first. Its progress goes to standard error; the one line on standard output, printed
-# last, is the path of the .deb: deb=$(scripts/package.sh).
+# Builds the Debian packages qzcalc and qz-rechner (and their -dbgsym packages) with
+# dpkg-buildpackage from a copy of the sources in build-package/, and checks what it made:
+# the build flags, the dependencies of qzcalc, lintian on the .changes, the desktop entry,
+# the AppStream metadata and the manual pages. Installs what is missing first. Progress goes
+# to standard error; standard output gets the paths of the packages, one a line, the desktop
+# package qz-rechner last: debs=($(scripts/package.sh)).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
-build=$root/build-package
-
-scripts/install-deps.sh >&2
+out=$root/build-package
 
 packages=(
-    # making the package: dpkg-shlibdeps finds the dependencies, file tells it the ELF files
-    dpkg-dev fakeroot file
-    # checking it
+    # dpkg-buildpackage, dpkg-checkbuilddeps, dpkg-parsechangelog
+    dpkg-dev
+    # checking the packages
     lintian desktop-file-utils appstream man-db
-    # the package's smoke test (scripts/package-smoke.sh): the window's properties
-    x11-utils
+    # the smoke test (scripts/package-smoke.sh and debian/tests): X server, window properties
+    # and the window-close helper
+    xvfb xauth xdotool x11-utils g++ libx11-dev
 )
-"$(dirname "${BASH_SOURCE[0]}")/install-packages.sh" "${packages[@]}"
+scripts/install-packages.sh "${packages[@]}"
+# The build dependencies as debian/control names them, those that are missing.
+unmet=$(dpkg-checkbuilddeps 2>&1 >/dev/null | sed -n 's/.*Unmet build dependencies: //p') || true
+if [[ -n $unmet ]]; then
+    # "cmake (>= 3.25) debhelper-compat (= 13)" -> "cmake debhelper"
+    read -ra names <<<"$(sed -E 's/\([^)]*\)//g; s/\|/ /g; s/:native//g' <<<"$unmet")"
+    names=("${names[@]/#debhelper-compat/debhelper}")
+    scripts/install-packages.sh "${names[@]}"
+fi
 
-# Debian's hardening flags (all of them: PIE, bind-now and the rest); the project's own
-# flags, -ffp-contract=off among them, come after these and stay in force.
-export DEB_BUILD_MAINT_OPTIONS=hardening=+all
-cxxflags="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)"
-ldflags=$(dpkg-buildflags --get LDFLAGS)
+# The package's version is the project's; one place would drift from the other.
+version=$(dpkg-parsechangelog -l debian/changelog -SVersion)
+project_version=$(sed -n 's/^project(.*VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+[[ $version == "$project_version" ]] ||
+    { echo "debian/changelog is at $version, CMakeLists.txt at $project_version" >&2; exit 1; }
+# Every time stamp in the packages is the changelog's, so the same sources give the same bytes.
+SOURCE_DATE_EPOCH=$(dpkg-parsechangelog -l debian/changelog -STimestamp)
+export SOURCE_DATE_EPOCH
 
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DQZ_BUILD_TESTS=OFF -DQZ_BUILD_BENCH=OFF \
-    -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" >&2
-cmake --build "$build" --parallel "$(nproc)" >&2
-rm -f "$build"/*.deb
-(cd "$build" && cpack -G DEB) >&2
-debs=("$build"/*.deb)
-[[ ${#debs[@]} -eq 1 && -f ${debs[0]} ]] || { echo "cpack made no single .deb in $build" >&2; exit 1; }
-deb=${debs[0]}
+# dpkg-buildpackage builds in the source tree and puts the packages beside it: a copy of the
+# tracked and new files (no build folders) in build-package/qz-rechner-VERSION, so the
+# packages land in build-package/ and nothing is written outside the project.
+rm -rf "$out"
+src=$out/qz-rechner-$version
+mkdir -p "$src"
+git ls-files -z --cached --others --exclude-standard |
+    while IFS= read -r -d '' file; do [[ -e $file ]] && printf '%s\0' "$file"; done |
+    tar --null -T - -cf - | tar -xf - -C "$src"
 
-# Check the files as the package holds them.
+echo "Building the packages (log: $out/build.log)" >&2
+(cd "$src" && dpkg-buildpackage -us -uc -b -J"$(nproc)") >"$out/build.log" 2>&1 ||
+    { tail -n 40 "$out/build.log" >&2; echo "dpkg-buildpackage failed" >&2; exit 1; }
+changes=$(ls "$out"/qz-rechner_"$version"_*.changes)
+mapfile -t debs < <(sed -n '/^Files:/,/^[^ ]/s/^ .* \([^ ]*\.deb\)$/\1/p' "$changes")
+((${#debs[@]} == 4)) || { echo "expected 4 packages in $changes, got: ${debs[*]}" >&2; exit 1; }
+deb_of() { echo "$out/${1}_${version}_$(dpkg-architecture -qDEB_HOST_ARCH).deb"; }
+qzcalc=$(deb_of qzcalc)
+desktop=$(deb_of qz-rechner)
+
+# Debian's optimisation and debug flags, not the Release type's -O3, and the project's own
+# rounding flags after them.
+compile=$(grep -m1 -- '-c .*/cli/main\.cpp' "$out/build.log") ||
+    { echo "no compile line of cli/main.cpp in the build log" >&2; exit 1; }
+for flag in -O2 -g -ffp-contract=off -fno-fast-math; do
+    [[ " $compile " == *" $flag "* ]] || { echo "qzcalc compiled without $flag" >&2; exit 1; }
+done
+[[ " $compile " != *" -O3 "* ]] || { echo "qzcalc compiled with -O3" >&2; exit 1; }
+
+# A script user installs qzcalc without the graphical stack.
+depends=$(dpkg-deb -f "$qzcalc" Depends)
+if grep -Eqi 'qt|x11|xcb|fonts' <<<"$depends"; then
+    echo "qzcalc depends on $depends" >&2
+    exit 1
+fi
+
+# pQZ speaks to the X server itself (the info window's type, the display check) only when the
+# build found libxcb; without it the program would build and lose that quietly.
+[[ $(dpkg-deb -f "$desktop" Depends) == *libxcb1* ]] ||
+    { echo "pQZ was built without libxcb" >&2; exit 1; }
+
 unpacked=$(mktemp -d)
 trap 'rm -rf "$unpacked"' EXIT
-dpkg-deb -x "$deb" "$unpacked"
+for deb in "$qzcalc" "$desktop"; do dpkg-deb -x "$deb" "$unpacked"; done
 echo "Checking the desktop entry" >&2
 desktop-file-validate "$unpacked"/usr/share/applications/*.desktop >&2
 # --no-net: the project's web addresses are not reachable from the build machines.
@@ -51,11 +93,18 @@ for page in "$unpacked"/usr/share/man/man1/*.1.gz; do
     warnings=$(MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
     [[ -z $warnings ]] || { echo "$page: $warnings" >&2; exit 1; }
 done
-echo "Checking the package with lintian" >&2
+echo "Checking the packages with lintian" >&2
 status=0
-findings=$(lintian --fail-on error --info "$deb" 2>&1) || status=$?
+findings=$(lintian --fail-on error,warning --display-info "$changes" 2>&1) || status=$?
 grep -v '^running with root privileges' <<<"$findings" >&2 || true
-((status == 0)) || { echo "lintian found errors in $deb" >&2; exit 1; }
+((status == 0)) || { echo "lintian found errors or warnings in $changes" >&2; exit 1; }
 
-echo "Package: $(du -k "$deb" | cut -f1) KiB, installed $(dpkg-deb -f "$deb" Installed-Size) KiB" >&2
-echo "$deb"
+for deb in "$qzcalc" "$desktop"; do
+    echo "$(basename "$deb"): $(du -k "$deb" | cut -f1) KiB, installed" \
+        "$(dpkg-deb -f "$deb" Installed-Size) KiB; Depends: $(dpkg-deb -f "$deb" Depends)" >&2
+done
+for deb in "${debs[@]}"; do
+    [[ $out/$deb == "$qzcalc" || $out/$deb == "$desktop" ]] || echo "$out/$deb"
+done
+echo "$qzcalc"
+echo "$desktop"

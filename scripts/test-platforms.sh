@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the core, qzcalc and the core tests without Qt three more ways and proves that they
 # compute the same bits as the native build:
+#   build-core/     the native reference: x86_64, x87 extended type (as scripts/test-core.sh)
 #   build-soft/     x86_64 with the software extended type (QZ_SOFT_EXTENDED=ON)
 #   build-aarch64/  64-bit ARM Linux, cross-compiled, run under qemu-aarch64 (its long
 #                   double has 113 bits, so the build takes the software type by itself)
@@ -22,20 +23,14 @@ say() {
 
 # --- What the cross builds need, installed when missing --------------------------------------
 packages=(
-    cmake g++ libgtest-dev googletest libboost-dev libcli11-dev locales
+    cmake g++ libgtest-dev googletest libboost-dev libcli11-dev
     g++-aarch64-linux-gnu libc6-dev-arm64-cross qemu-user
     g++-mingw-w64-x86-64-posix wine wine64
     emscripten nodejs node-acorn
 )
 "$(dirname "${BASH_SOURCE[0]}")/install-packages.sh" "${packages[@]}"
 # The German locale gives the tables their ",".
-if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf8$'; then
-    if [[ $(id -u) -ne 0 ]]; then
-        sudo localedef -i de_DE -f UTF-8 de_DE.UTF-8
-    else
-        localedef -i de_DE -f UTF-8 de_DE.UTF-8
-    fi
-fi
+"$(dirname "${BASH_SOURCE[0]}")/install-locales.sh"
 installed=$SECONDS
 
 # --- Builds -----------------------------------------------------------------------------------
@@ -63,14 +58,11 @@ build_core() { # folder [cmake options...]
     cmake --build "$folder" --parallel "$jobs" >/dev/null
 }
 
-# The native reference: the README's build when there is one, else a core build of its own.
-if [[ -f build/CMakeCache.txt ]]; then
-    cmake --build build --parallel "$jobs" --target qzcalc >/dev/null
-    native=(build/cli/qzcalc)
-else
-    build_core build-native
-    native=(build-native/cli/qzcalc)
-fi
+# The native reference, with the options above and never the developer's build/ (whose
+# options may be anything): the folder and options of scripts/test-core.sh, so that CI
+# builds it once for both.
+build_core build-core
+native=(build-core/cli/qzcalc)
 
 build_core build-soft -DQZ_SOFT_EXTENDED=ON
 
@@ -82,7 +74,7 @@ build_core build-aarch64/qz -DCMAKE_TOOLCHAIN_FILE="$aarch64_toolchain" \
 mingw_toolchain=$root/cmake/toolchains/mingw-w64-x86_64.cmake
 build_googletest build-mingw "$mingw_toolchain"
 build_core build-mingw/qz -DCMAKE_TOOLCHAIN_FILE="$mingw_toolchain" -DQZ_SOFT_EXTENDED=ON \
-    -DGTest_DIR="$root/build-mingw/googletest-install/lib/cmake/GTest"
+    -DQZ_BUILD_WIN32=ON -DGTest_DIR="$root/build-mingw/googletest-install/lib/cmake/GTest"
 mkdir -p build-web
 say "building build-web/qz"
 if ! scripts/build-web.sh >/dev/null 2>build-web/build.log; then
@@ -93,8 +85,8 @@ built=$SECONDS
 
 # --- Wine: a prefix of its own, no display, one server for all runs ----------------------------
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/qz-platforms.XXXXXX")
-export WINEPREFIX=$scratch/wine WINEDEBUG=-all
-unset DISPLAY WAYLAND_DISPLAY
+# shellcheck source=scripts/wine-env.sh
+source "$root/scripts/wine-env.sh" "$scratch/wine"
 cleanup() {
     wineserver -k 2>/dev/null || true
     rm -rf "$scratch"

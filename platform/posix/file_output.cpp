@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -167,6 +168,10 @@ void Reserve(int fd, off_t oldSize, std::string_view bytes) {
 // failure (an I/O error) leaves a mixture, which nothing avoids for a file that cannot be
 // replaced.
 void Overwrite(Descriptor& file, std::string_view bytes) {
+    // One such writer at a time, so that concurrent exports leave one whole output here as
+    // well; released by the close. Where the system has no locks, written regardless.
+    while (::flock(file.Fd(), LOCK_EX) != 0 && errno == EINTR) {
+    }
     struct stat status {};
     if (::fstat(file.Fd(), &status) != 0) {
         Fail(errno);

@@ -123,9 +123,10 @@ private:
 };
 
 HANDLE OpenForWriting(const std::wstring& path, DWORD disposition) {
-    // Others may read the file while it is written, but not write it.
-    return CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, disposition,
-                       FILE_ATTRIBUTE_NORMAL, nullptr);
+    // Others may read the file while it is written, but not write it. Its attributes are
+    // read for its number of links and its size.
+    return CreateFileW(path.c_str(), GENERIC_WRITE | FILE_READ_ATTRIBUTES, FILE_SHARE_READ, nullptr,
+                       disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
 // The file at path opened for writing as the export will write it, so that a read-only
@@ -166,6 +167,78 @@ void Fill(Handle& file, const std::function<void(ByteOutput&)>& fill, bool flush
     HandleOutput out(file.Get());
     fill(out);
     file.Close(flush);
+}
+
+// Bytes kept in memory, for a write in place that must know its size before it starts.
+class MemoryOutput final : public ByteOutput {
+public:
+    void Write(std::string_view bytes) override { bytes_.append(bytes); }
+    const std::string& Bytes() const { return bytes_; }
+
+private:
+    std::string bytes_;
+};
+
+bool SeekTo(HANDLE file, std::int64_t offset) {
+    LARGE_INTEGER position{};
+    position.QuadPart = offset;
+    return SetFilePointerEx(file, position, nullptr, FILE_BEGIN) != 0;
+}
+
+// A file that cannot be replaced, written in place: room for the new content reserved
+// first, so that a full disk or a quota is found while the old content is whole; then
+// written from the start and cut to its length.
+void Overwrite(Handle& file, const std::function<void(ByteOutput&)>& fill) {
+    MemoryOutput bytes;
+    fill(bytes); // an exception here touches nothing
+    const auto size = static_cast<std::int64_t>(bytes.Bytes().size());
+    LARGE_INTEGER oldSize{};
+    if (!GetFileSizeEx(file.Get(), &oldSize)) {
+        FailWithLastError();
+    }
+    // Never below the old size: a smaller allocation would cut the old content now.
+    FILE_ALLOCATION_INFO allocation{};
+    allocation.AllocationSize.QuadPart = std::max(size, oldSize.QuadPart);
+    if (!SetFileInformationByHandle(file.Get(), FileAllocationInfo, &allocation,
+                                    sizeof allocation)) {
+        const DWORD code = GetLastError();
+        if (code != ERROR_INVALID_PARAMETER && code != ERROR_NOT_SUPPORTED &&
+            code != ERROR_INVALID_FUNCTION && code != ERROR_CALL_NOT_IMPLEMENTED) {
+            Fail(code); // ERROR_DISK_FULL, a quota: the old content stays
+        }
+        // No reservation here: the part beyond the old end goes first, and off again when
+        // it does not fit.
+        if (size > oldSize.QuadPart) {
+            const std::string_view tail =
+                std::string_view(bytes.Bytes()).substr(static_cast<std::size_t>(oldSize.QuadPart));
+            if (!SeekTo(file.Get(), oldSize.QuadPart)) {
+                FailWithLastError();
+            }
+            try {
+                WriteAll(file.Get(), tail);
+            } catch (...) {
+                if (SeekTo(file.Get(), oldSize.QuadPart)) {
+                    SetEndOfFile(file.Get());
+                }
+                throw;
+            }
+        }
+    }
+    if (!SeekTo(file.Get(), 0)) {
+        FailWithLastError();
+    }
+    WriteAll(file.Get(), bytes.Bytes());
+    if (!SetEndOfFile(file.Get())) {
+        FailWithLastError();
+    }
+    file.Close(true);
+}
+
+// Whether the file has other names (hard links), which only a write in place keeps.
+bool HasSeveralLinks(const Handle& file) {
+    BY_HANDLE_FILE_INFORMATION information{};
+    return GetFileInformationByHandle(file.Get(), &information) != 0 &&
+           information.nNumberOfLinks > 1;
 }
 
 // The new content, written beside the target (same folder, so the replacement stays on
@@ -267,17 +340,17 @@ void WriteFile(const std::string& path, const std::function<void(ByteOutput&)>& 
         return;
     }
     const bool exists = existing.IsOpen();
+    if (exists && HasSeveralLinks(existing)) {
+        Overwrite(existing, fill); // so that every name of the file shows the new content
+        return;
+    }
     const std::wstring target = exists ? FinalPath(existing, given) : given;
     TemporaryFile file(target);
     if (!file.IsOpen()) {
         if (!exists) {
             Fail(ERROR_ACCESS_DENIED);
         }
-        // A writable file in a folder that takes no new file: emptied and written.
-        if (!SetEndOfFile(existing.Get())) {
-            FailWithLastError();
-        }
-        Fill(existing, fill, true);
+        Overwrite(existing, fill); // a writable file in a folder that takes no new file
         return;
     }
     Fill(file.File(), fill, true);

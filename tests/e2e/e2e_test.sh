@@ -137,7 +137,8 @@ running "$program_pid" || session_fail "the program ended after \"Einzelwert\""
 echo "single value computed"
 
 # "Info ..." through the menus ("&Datei", then the next menu "&Hilfe" and its first item): a
-# tool window of the main window, transient for it. Retried like the export menu.
+# window of its own with a tool window's look, transient for none. Retried like the export
+# menu.
 info_window() {
     info=$(xdotool search --onlyvisible --name '^Info über' 2>/dev/null | head -n1) || true
     [[ -n "$info" ]]
@@ -158,9 +159,9 @@ $info_opened || session_fail "the info window did not open"
 info_props=$(xprop -id "$info" _NET_WM_WINDOW_TYPE WM_TRANSIENT_FOR)
 grep -q '^_NET_WM_WINDOW_TYPE(ATOM) = _NET_WM_WINDOW_TYPE_UTILITY' <<<"$info_props" ||
     session_fail "the info window is not a tool window: $info_props"
-grep -qx "WM_TRANSIENT_FOR(WINDOW): window id # $(printf '0x%x' "$main_window")" <<<"$info_props" ||
-    session_fail "the info window is not transient for the main window: $info_props"
-echo "info window is a tool window of the main window"
+grep -qx 'WM_TRANSIENT_FOR:  not found.' <<<"$info_props" ||
+    session_fail "the info window is transient for another window: $info_props"
+echo "info window is a tool window of its own"
 
 "$close_window" "$main_window"
 program_gone() { ! running "$program_pid"; }

@@ -36,7 +36,7 @@ session_cleanup() {
 running() {
     [[ -r /proc/$1/stat ]] || return 1
     local state
-    state=$(sed 's/.*) //' "/proc/$1/stat" | cut -d' ' -f1)
+    state=$(sed 's/.*) //' "/proc/$1/stat" 2>/dev/null | cut -d' ' -f1)
     [[ $state != Z && $state != X ]]
 }
 
@@ -51,13 +51,13 @@ wait_for() {
     done
 }
 
-# Starts Xvfb on a display it picks itself (-displayfd: the first free one). -noreset: without
+# Starts Xvfb with a screen of $QZ_SCREEN (WIDTHxHEIGHT, 1280x1024 unless set) on a display it picks itself (-displayfd: the first free one). -noreset: without
 # it the server resets when its last client leaves (the readiness probe), and a client that
 # connects at that moment fails.
 start_x() {
     session_dir=$(mktemp -d /tmp/qz-e2e.XXXXXX)
     trap session_cleanup EXIT
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$session_dir/display" \
+    Xvfb -displayfd 3 -screen 0 "${QZ_SCREEN:-1280x1024}x24" -nolisten tcp -noreset 3>"$session_dir/display" \
         >"$session_dir/xvfb.log" 2>&1 &
     xvfb_pid=$!
     wait_for 15 test -s "$session_dir/display" || session_fail "Xvfb did not start"

@@ -13,10 +13,13 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace qz::platform {
 namespace {
@@ -290,6 +293,74 @@ INSTANTIATE_TEST_SUITE_P(Writers, HardLinks, ::testing::Values(Writer::Root, Wri
                          [](const auto& info) {
                              return info.param == Writer::Root ? "Root" : "Owner";
                          });
+
+TEST(HardLinkedFile, ExceptionWhileFillingLeavesBothNamesAsTheyWere) {
+    TempDir dir;
+    const fs::path path = dir / "table.xls";
+    WriteAll(path, kOld);
+    ASSERT_EQ(link(path.c_str(), (dir / "copy.xls").c_str()), 0);
+    EXPECT_EQ(ErrorOf([&] {
+                  WriteFile(path.string(), [](ByteOutput& out) {
+                      out.Write(kNew.substr(0, 2000));
+                      throw std::runtime_error("stopped by the test");
+                  });
+              }),
+              "stopped by the test");
+    EXPECT_EQ(ReadAll(path), kOld);
+    EXPECT_EQ(Entries(dir.Path()), (std::set<std::string>{"copy.xls", "table.xls"}));
+}
+
+TEST(HardLinkedFile, ConcurrentWritersLeaveOneCompleteOutput) {
+    TempDir dir;
+    const fs::path path = dir / "table.xls";
+    WriteAll(path, kOld);
+    ASSERT_EQ(link(path.c_str(), (dir / "copy.xls").c_str()), 0);
+    constexpr int kWriters = 20;
+    // Outputs of different lengths, so that one writer's cut would show in another's.
+    const auto output = [](int writer) {
+        return Lines(("w" + std::to_string(writer)).c_str(), 50 + 40 * writer);
+    };
+    int gate[2];
+    ASSERT_EQ(pipe(gate), 0);
+    std::vector<pid_t> children;
+    for (int writer = 0; writer < kWriters; ++writer) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(gate[1]);
+            char byte;
+            (void)!read(gate[0], &byte, 1);
+            const std::string text = output(writer);
+            try {
+                WriteFile(path.string(), [&](ByteOutput& out) {
+                    for (std::size_t at = 0; at < text.size(); at += 500) {
+                        out.Write(std::string_view(text).substr(at, 500));
+                    }
+                });
+            } catch (...) {
+                _exit(1);
+            }
+            _exit(0);
+        }
+        children.push_back(child);
+    }
+    close(gate[0]);
+    close(gate[1]);
+    for (const pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    const std::string result = ReadAll(path);
+    int matching = -1;
+    for (int writer = 0; writer < kWriters; ++writer) {
+        if (result == output(writer)) {
+            matching = writer;
+        }
+    }
+    EXPECT_GE(matching, 0) << "the file is no writer's output:\n" << result.substr(0, 200);
+    EXPECT_EQ(ReadAll(dir / "copy.xls"), result);
+}
 
 // Owner and group.
 

@@ -1,6 +1,7 @@
 // A writer stopped by a signal at each step of the write, and refusals of single system
 // calls, injected with strace into a separate writer process (test_writer): nothing is
 // left beside the file, and the file is the old one or the new one.
+#include "tests/support/child.h"
 #include "tests/support/files.h"
 
 #include <gtest/gtest.h>
@@ -28,11 +29,10 @@ namespace qz::platform {
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::kNobody;
 using testing_support::ReadAll;
 using testing_support::TempDir;
 using testing_support::WriteAll;
-
-constexpr uid_t kNobody = 65534;
 
 const std::string kOld(12000, 'o');
 
@@ -61,8 +61,9 @@ struct stat StatusOf(const fs::path& path) {
     return status;
 }
 
+// Whether strace is there and may trace (kernel.yama.ptrace_scope may forbid it).
 bool HaveStrace() {
-    return std::system("strace -V >/dev/null 2>&1") == 0;
+    return std::system("strace -f -qq -o /dev/null true >/dev/null 2>&1") == 0;
 }
 
 // test_writer under strace with the given options, as a child of the test.
@@ -172,7 +173,7 @@ class StoppedWriter : public ::testing::TestWithParam<KillCase> {};
 TEST_P(StoppedWriter, LeavesTheOldFileOrTheNewOneAndNothingElse) {
     const KillCase& c = GetParam();
     if (!HaveStrace()) {
-        GTEST_SKIP() << "strace is missing (scripts/install-deps.sh installs it)";
+        GTEST_SKIP() << "strace is missing or may not trace (scripts/install-deps.sh installs it)";
     }
     TempDir dir;
     const fs::path path = dir / "table.xls";
@@ -225,7 +226,7 @@ class RefusedStep : public ::testing::TestWithParam<RefusalCase> {};
 TEST_P(RefusedStep, KeepsTheFileAndWritesItInPlace) {
     const RefusalCase& c = GetParam();
     if (!HaveStrace()) {
-        GTEST_SKIP() << "strace is missing (scripts/install-deps.sh installs it)";
+        GTEST_SKIP() << "strace is missing or may not trace (scripts/install-deps.sh installs it)";
     }
     if (c.setup == Setup::NobodysFile && geteuid() != 0) {
         GTEST_SKIP() << "needs root to write another user's file";
@@ -276,7 +277,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(RefusedStep, NoReservationOnAFullDiskStillKeepsTheOldContent) {
     if (!HaveStrace()) {
-        GTEST_SKIP() << "strace is missing (scripts/install-deps.sh installs it)";
+        GTEST_SKIP() << "strace is missing or may not trace (scripts/install-deps.sh installs it)";
     }
     if (geteuid() != 0) {
         GTEST_SKIP() << "mounting the small tmpfs needs root";

@@ -84,13 +84,13 @@ private slots:
         QVERIFY(QApplication::topLevelWidgets().isEmpty());
     }
 
-    // A tool window of the main window (transient for it, so no taskbar entry of its own).
-    // Shown twice it is one window; closed it only hides and comes back; the end of the
-    // program takes it along although it is visible.
+    // A top-level window of its own: no parent, transient for nothing, so activating the
+    // main window can bring that one in front. Shown twice it is one window; closed it only
+    // hides and comes back; the end of the program takes it along although it is visible.
     void infoWindowLifetime() {
         QPointer<qz::TfrmInfo> info;
         bool shownOnce = false;
-        bool ownedTool = false;
+        bool independent = false;
         bool stillOne = false;
         bool hiddenAfterClose = false;
         bool mainStillRunning = false;
@@ -100,9 +100,9 @@ private slots:
                 info = frmInfo;
                 frmQZ->Info1->trigger();
                 shownOnce = frmInfo->isVisible();
-                ownedTool = frmInfo->windowType() == Qt::Tool && frmInfo->parent() == frmQZ &&
-                            frmInfo->windowHandle() != nullptr &&
-                            frmInfo->windowHandle()->transientParent() == frmQZ->windowHandle();
+                independent = frmInfo->windowType() == Qt::Window && frmInfo->parent() == nullptr &&
+                              frmInfo->windowHandle() != nullptr &&
+                              frmInfo->windowHandle()->transientParent() == nullptr;
             },
             [&] {
                 frmQZ->Info1->trigger();
@@ -122,7 +122,7 @@ private slots:
         QCOMPARE(ran, 6);
         QCOMPARE(exitCode, 0);
         QVERIFY(shownOnce);
-        QVERIFY(ownedTool);
+        QVERIFY(independent);
         QVERIFY(stillOne);
         QVERIFY(hiddenAfterClose);
         QVERIFY(mainStillRunning);
@@ -152,7 +152,9 @@ private slots:
         QFETCH(bool, bold);
         qz::TfrmInfo info;
         QCOMPARE(info.windowTitle(), u"Info über ..."_s);
-        QVERIFY(info.windowFlags().testFlag(Qt::Tool));
+        QCOMPARE(info.windowType(), Qt::Window);
+        QVERIFY(info.windowFlags().testFlag(Qt::WindowCloseButtonHint));
+        QVERIFY(!info.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
         QVERIFY(!info.testAttribute(Qt::WA_QuitOnClose));
         QCOMPARE(info.size(), QSize(261, 81));
         QCOMPARE(info.minimumSize(), info.maximumSize());

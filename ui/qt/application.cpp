@@ -10,11 +10,13 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
+#include <QScreen>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTranslator>
 
 #include <clocale>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 
@@ -27,8 +29,11 @@ QFont PinnedFont(int pixels, bool bold) {
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(pixels);
     font.setBold(bold);
-    // Whole-pixel glyphs, as the layout's sizes were made for.
-    font.setHintingPreference(QFont::PreferFullHinting);
+    // Whole-pixel glyphs, as the layout's sizes were made for. At a fractional scale glyphs
+    // hinted across would no longer meet the places the text was laid out with ("Einzelw
+    // ert"); hinted only upright they keep their rows and meet their places.
+    font.setHintingPreference(FractionalScale() ? QFont::PreferVerticalHinting
+                                                : QFont::PreferFullHinting);
     font.setStyleStrategy(QFont::NoAntialias);
     return font;
 }
@@ -45,6 +50,15 @@ QIcon ProgramIcon() {
 }
 
 } // namespace
+
+bool FractionalScale() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr) {
+        return false;
+    }
+    const qreal ratio = screen->devicePixelRatio();
+    return ratio != std::floor(ratio);
+}
 
 QFont WindowFont() {
     return RoleFont(FontRole::Window);
@@ -161,8 +175,9 @@ void FollowDecimalSeparator(const Application& application, TfrmQZ& window) {
 int RunProgram() {
     auto main = std::make_unique<TfrmQZ>();
     frmQZ = main.get();
-    // Owned by the main window, so it goes with it, visible or not.
-    frmInfo = new TfrmInfo(frmQZ);
+    // Owned by no window: the program destroys it after the loop, visible or not.
+    auto info = std::make_unique<TfrmInfo>();
+    frmInfo = info.get();
     if (const auto* app = qobject_cast<const Application*>(QCoreApplication::instance())) {
         FollowDecimalSeparator(*app, *frmQZ);
     }
@@ -170,6 +185,7 @@ int RunProgram() {
     const int exitCode = QApplication::exec();
     frmQZ = nullptr;
     frmInfo = nullptr;
+    info.reset();
     main.reset();
     return exitCode;
 }

@@ -44,6 +44,10 @@ QString ExceptionMessageText(const QString& message);
 void ShowExceptionMessage(const QString& message);
 void ShowException(std::exception_ptr exception) noexcept;
 
+// Whether the screen the windows open on is scaled by a fraction (1.25, 1.5), where
+// Qt's rounding of places and sizes needs some help.
+bool FractionalScale();
+
 // Fonts of the windows, independent of the machine's default font.
 QFont WindowFont();    // 11 px, regular
 QFont BoldFont();      // 13 px, bold

@@ -1,7 +1,11 @@
 #include "ui/qt/chart.h"
 
+#include "ui/qt/whole_pixels.h"
+
 #include <QMouseEvent>
 #include <QPainter>
+
+#include <cmath>
 
 namespace qz {
 
@@ -36,11 +40,16 @@ void ImageControl::paintEvent(QPaintEvent*) {
         return;
     }
     QPainter painter(this);
+    const QImage picture(reinterpret_cast<const uchar*>(raster->Data()), raster->Width(),
+                         raster->Height(), raster->Stride(), QImage::Format_RGB32);
+    // Whole scales already give each pixel a whole block; fractional ones need it done here.
+    if (const qreal ratio = devicePixelRatioF(); ratio != std::floor(ratio)) {
+        painter.drawImage(QPointF(0, 0), WholePixelScaled(picture, ratio, image_.Transparent()));
+        return;
+    }
     if (!image_.Transparent()) {
         // Drawn straight from the room's buffer, without a copy.
-        painter.drawImage(0, 0,
-                          QImage(reinterpret_cast<const uchar*>(raster->Data()), raster->Width(),
-                                 raster->Height(), raster->Stride(), QImage::Format_RGB32));
+        painter.drawImage(0, 0, picture);
         return;
     }
     painter.drawImage(0, 0, PictureOf(image_));

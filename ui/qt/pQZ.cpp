@@ -2,8 +2,13 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
+
+#if QT_CONFIG(xcb)
+#include <xcb/xcb.h>
+#endif
 
 namespace {
 
@@ -15,6 +20,28 @@ bool DisplayMissing() {
         return value == nullptr || *value == '\0';
     };
     return unset("DISPLAY") && unset("WAYLAND_DISPLAY") && unset("QT_QPA_PLATFORM");
+#else
+    return false;
+#endif
+}
+
+// A display named but not answering (no server, no rights): Qt would abort as above. Asked
+// only where Qt is bound to use X11 itself, with the same connection call it makes.
+bool DisplayUnreachable() {
+#if QT_CONFIG(xcb)
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const char* display = std::getenv("DISPLAY");
+    const bool x11 =
+        (platform == nullptr || *platform == '\0' || std::strcmp(platform, "xcb") == 0) &&
+        (wayland == nullptr || *wayland == '\0') && display != nullptr && *display != '\0';
+    if (!x11) {
+        return false;
+    }
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    const bool failed = xcb_connection_has_error(connection) != 0;
+    xcb_disconnect(connection);
+    return failed;
 #else
     return false;
 #endif
@@ -37,7 +64,7 @@ std::string ShellWord(std::string_view word) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (DisplayMissing()) {
+    if (DisplayMissing() || DisplayUnreachable()) {
         const std::string_view started = argc > 0 && argv[0] != nullptr && *argv[0] != '\0'
                                              ? std::string_view(argv[0])
                                              : std::string_view("pQZ");

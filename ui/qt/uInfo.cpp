@@ -1,6 +1,8 @@
 #include "ui/qt/uInfo.h"
 
 #include "ui/qt/application.h"
+#include "ui/qt/screen_place.h"
+#include "ui/qt/window_type.h"
 
 #include <QLabel>
 
@@ -18,7 +20,9 @@ QLabel* MakeLabel(QWidget* parent, const InfoLabel& design) {
     label->setObjectName(Text(design.name));
     label->setTextFormat(Qt::PlainText);
     label->setFont(RoleFont(design.font));
-    label->setAutoFillBackground(true);
+    // At a fractional scale the filled background is rounded onto the row of a group box's
+    // frame below it; unfilled, the parent's face of the same colour shows.
+    label->setAutoFillBackground(!FractionalScale());
     label->move(design.place.x, design.place.y);
     label->adjustSize();
     return label;
@@ -29,10 +33,13 @@ QLabel* MakeLabel(QWidget* parent, const InfoLabel& design) {
 TfrmInfo::TfrmInfo(QWidget* parent) : QWidget(parent) {
     setObjectName(Text(kInfoWindow.name));
     setWindowTitle(Text(kInfoWindow.caption));
-    // A tool window does not keep the program running: closing it only hides it. Window
-    // managers keep it above its parent and leave it out of taskbars.
-    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+    // A top-level window of its own, owned by no other and transient for none, so that
+    // activating the main window brings that one in front of it. It looks like a tool
+    // window where the desktop has one, and does not keep the program running.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setAttribute(Qt::WA_QuitOnClose, false);
+    LookLikeToolWindow(*this);
     setFont(WindowFont());
     QPalette buttonFace = palette();
     buttonFace.setColor(QPalette::Window, buttonFace.color(QPalette::Button));
@@ -46,7 +53,7 @@ TfrmInfo::TfrmInfo(QWidget* parent) : QWidget(parent) {
     }
 
     setFixedSize(kInfoWindow.clientWidth, kInfoWindow.clientHeight);
-    move(kInfoWindow.left, kInfoWindow.top);
+    KeepOnScreen(*this, QPoint(kInfoWindow.left, kInfoWindow.top));
 }
 
 } // namespace qz

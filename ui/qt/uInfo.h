@@ -7,8 +7,8 @@ class QLabel;
 namespace qz {
 
 // The static window with the program's title, version, credit and contact. Closing it
-// only hides it; it lives until the program ends. Given the main window as parent it is a
-// tool window of it: transient for it, without a taskbar entry of its own, destroyed with it.
+// only hides it; it lives until the program ends. It is independent of the main window:
+// no parent, transient for nothing, with the look of a tool window where there is one.
 class TfrmInfo : public QWidget {
     Q_OBJECT
 public:

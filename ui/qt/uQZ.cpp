@@ -1,13 +1,15 @@
 #include "ui/qt/uQZ.h"
 
 #include "platform/file_output.h"
+#include "ui/qt/accessible.h"
 #include "ui/qt/application.h"
 #include "ui/qt/caption.h"
+#include "ui/qt/save_dialog.h"
+#include "ui/qt/screen_place.h"
 #include "ui/qt/uInfo.h"
 
 #include <QAbstractItemView>
 #include <QCompleter>
-#include <QFile>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
@@ -36,7 +38,9 @@ QLabel* MakeLabel(QWidget* parent, const Control& control) {
     const Qt::Alignment alignment =
         control.alignment == Alignment::Right ? Qt::AlignRight : Qt::AlignLeft;
     label->setAlignment(alignment | Qt::AlignTop);
-    label->setAutoFillBackground(true);
+    // At a fractional scale the filled background is rounded onto the row of a group box's
+    // frame below it; unfilled, the parent's face of the same colour shows.
+    label->setAutoFillBackground(!FractionalScale());
     label->setGeometry(RectOf(control.place));
     SetAutoSizedCaption(*label, Text(control.caption));
     return label;
@@ -112,7 +116,7 @@ TfrmQZ::TfrmQZ(QWidget* parent) : QMainWindow(parent), logic_(*this) {
 
     adjustSize();
     setFixedSize(size());
-    move(kMainWindow.left, kMainWindow.top);
+    KeepOnScreen(*this, QPoint(kMainWindow.left, kMainWindow.top));
 }
 
 TfrmQZ::~TfrmQZ() = default;
@@ -198,6 +202,30 @@ void TfrmQZ::CreateControls() {
     for (std::size_t i = 1; i < buttons.size(); ++i) {
         setTabOrder(Widget<QWidget>(buttons[i - 1]->id), Widget<QWidget>(buttons[i]->id));
     }
+    NameForAssistiveTechnology();
+}
+
+// What each up-down sets, spoken by screen readers; its value label is its label. The
+// chart says what it shows.
+void TfrmQZ::NameForAssistiveTechnology() {
+    const std::pair<UpDown*, QLabel*> inputs[] = {
+        {udTS, lblTS}, {udS, lblS},     {udmax, lblmax}, {udw4, lblw4},   {udw6, lblw6},
+        {udw8, lblw8}, {udw10, lblw10}, {udw12, lblw12}, {udw20, lblw20},
+    };
+    const QString names[] = {
+        QStringLiteral("Trefferstufe"), QStringLiteral("Würfelergebnis"),
+        QStringLiteral("Maximalwert"),  QStringLiteral("Anzahl W4"),
+        QStringLiteral("Anzahl W6"),    QStringLiteral("Anzahl W8"),
+        QStringLiteral("Anzahl W10"),   QStringLiteral("Anzahl W12"),
+        QStringLiteral("Anzahl W20"),
+    };
+    for (std::size_t i = 0; i < std::size(inputs); ++i) {
+        inputs[i].first->setAccessibleName(names[i]);
+        inputs[i].second->setBuddy(inputs[i].first);
+    }
+    SetAccessibleRole(*imgP, QAccessible::Chart);
+    imgP->setAccessibleName(QStringLiteral("Wahrscheinlichkeitsverteilung"));
+    imgP->setAccessibleDescription(EmptyChartDescription());
 }
 
 void TfrmQZ::CreateMenu() {
@@ -234,6 +262,7 @@ QFileDialog& TfrmQZ::SaveDialog() {
     sdDiag->setFileMode(QFileDialog::AnyFile);
     sdDiag->setNameFilters({Text(kExportFilterName)});
     sdDiag->setDefaultSuffix(Text(kExportSuffix));
+    SizeSaveDialog(*sdDiag, screen()->availableGeometry().size());
     // Return in the name field can accept the dialog while the name completer's list is
     // open; the list would then stay on screen and swallow the next click in the window.
     connect(sdDiag, &QDialog::finished, sdDiag, [dialog = sdDiag] {
@@ -300,8 +329,11 @@ void TfrmQZ::udmaxClick() {
     logic_.UpDownClicked(ControlId::udmax);
 }
 
+// The command greys both buttons, which takes the focus away; the button that ran it gets
+// it back, so the next Space or Return reaches it.
 void TfrmQZ::btncalcClick() {
     logic_.ButtonClicked(ControlId::btncalc);
+    btncalc->setFocus(Qt::OtherFocusReason);
 }
 
 void TfrmQZ::udTSClick() {
@@ -314,10 +346,15 @@ void TfrmQZ::FormShow() {
 
 void TfrmQZ::btndrawClick() {
     logic_.ButtonClicked(ControlId::btndraw);
+    btndraw->setFocus(Qt::OtherFocusReason);
 }
 
 void TfrmQZ::imgPMouseMove(int x, int y) {
     logic_.PointerMoved(x, y);
+    if (!State().distribution.empty()) {
+        imgP->setAccessibleDescription(
+            ChartDescription(static_cast<int>(State().distribution.size() - 1), lblP->text()));
+    }
 }
 
 void TfrmQZ::Info1Click() {
@@ -347,6 +384,10 @@ void TfrmQZ::SetEnabled(ControlId button, bool enabled) {
 void TfrmQZ::ShowImage(ControlId image) {
     // The screen shows it at the next repaint, after the handler.
     Widget<QWidget>(image)->update();
+    if (image == ControlId::imgP) {
+        imgP->setAccessibleDescription(
+            ChartDescription(static_cast<int>(State().distribution.size()) - 1, QString()));
+    }
 }
 
 void TfrmQZ::ShowInfoWindow() {
@@ -369,8 +410,8 @@ void TfrmQZ::SaveExport(std::string_view bytes) {
     }
     // Kept also when the writing fails: the next dialog proposes it again.
     exportFileName_ = *path;
-    platform::WriteFile(QFile::encodeName(*path).toStdString(),
-                        [&](platform::ByteOutput& out) { out.Write(bytes); });
+    // UTF-8 on every system (platform::WriteFile's contract); encodeName is ANSI on Windows.
+    platform::WriteFile(path->toStdString(), [&](platform::ByteOutput& out) { out.Write(bytes); });
 }
 
 } // namespace qz

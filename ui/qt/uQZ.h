@@ -135,6 +135,7 @@ protected:
 private:
     void CreateControls();
     void CreateMenu();
+    void NameForAssistiveTechnology();
     QFileDialog& SaveDialog(); // sdDiag, built on first use
     void ConnectHandlers();
     template <typename T> T* Widget(ControlId id) const {

@@ -1,5 +1,8 @@
 #include "ui/qt/updown.h"
 
+#include "ui/qt/accessible.h"
+
+#include <QAccessible>
 #include <QMouseEvent>
 #include <QPainter>
 #include <qdrawutil.h>
@@ -12,6 +15,7 @@ UpDown::UpDown(QWidget* parent, std::int16_t minimum, std::int16_t maximum, std:
     : QWidget(parent), minimum_(minimum), maximum_(maximum),
       position_(std::clamp(position, minimum, maximum)) {
     setFocusPolicy(Qt::NoFocus);
+    InstallAccessibleInterfaces();
     resize(sizeHint());
     repeat_.setSingleShot(false);
     connect(&repeat_, &QTimer::timeout, this, &UpDown::Repeat);
@@ -21,7 +25,16 @@ void UpDown::SetPosition(int position) {
     const auto clamped = static_cast<std::int16_t>(std::clamp<int>(position, minimum_, maximum_));
     if (clamped != position_) {
         position_ = clamped;
-        update();
+        PositionChanged();
+    }
+}
+
+// Screen readers hear of every change, by the user or by the program.
+void UpDown::PositionChanged() {
+    update();
+    if (QAccessible::isActive()) {
+        QAccessibleValueChangeEvent event(this, static_cast<int>(position_));
+        QAccessible::updateAccessibility(&event);
     }
 }
 
@@ -97,14 +110,18 @@ void UpDown::Repeat() {
 }
 
 void UpDown::Step() {
-    const Direction direction = pressed_ == Half::Upper ? Direction::Next : Direction::Previous;
+    StepAsUser(pressed_ == Half::Upper ? Direction::Next : Direction::Previous);
+}
+
+bool UpDown::StepAsUser(Direction direction) {
     const int next = position_ + (direction == Direction::Next ? 1 : -1);
     if (next < minimum_ || next > maximum_) {
-        return;
+        return false;
     }
     position_ = static_cast<std::int16_t>(next);
-    update();
+    PositionChanged();
     emit clicked(direction);
+    return true;
 }
 
 void UpDown::paintEvent(QPaintEvent*) {

@@ -26,6 +26,9 @@ public:
     std::int16_t Position() const { return position_; }
     // Kept within the range; fires no click.
     void SetPosition(int position);
+    // One step as a click on an arrow makes it: nothing at the end of the range, otherwise
+    // the new position and a click. Assistive technology steps through this.
+    bool StepAsUser(Direction direction);
 
     QSize sizeHint() const override { return {11, 16}; }
 
@@ -48,6 +51,7 @@ private:
     void Press(QMouseEvent* event);
     void Repeat();
     void Step();
+    void PositionChanged();
     void StopPressing();
 
     std::int16_t minimum_ = 0;

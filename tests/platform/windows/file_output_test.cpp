@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <io.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -230,6 +231,65 @@ TEST(WindowsWriteFile, FailureWhileFillingLeavesTheOldFileAndNoTemporary) {
         WriteFile(Utf8(folder / "neu.xls"), [](ByteOutput&) { throw std::runtime_error("stop"); }),
         std::runtime_error);
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"alt.xls"});
+}
+
+// The file's identity and number of names.
+BY_HANDLE_FILE_INFORMATION InformationOf(const fs::path& path) {
+    BY_HANDLE_FILE_INFORMATION information{};
+    const HANDLE file = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+        GetFileInformationByHandle(file, &information);
+        CloseHandle(file);
+    }
+    return information;
+}
+
+struct LinkCase {
+    const char* name;
+    std::size_t oldBytes;
+};
+
+class WindowsHardLinks : public testing::TestWithParam<LinkCase> {};
+
+TEST_P(WindowsHardLinks, StayOneFileWithTheNewContent) {
+    TempFolder folder;
+    const fs::path path = folder / "alt.xls";
+    const fs::path other = folder / "kopie.xls";
+    WriteAll(path, std::string(GetParam().oldBytes, 'x'));
+    ASSERT_TRUE(CreateHardLinkW(other.c_str(), path.c_str(), nullptr));
+    const BY_HANDLE_FILE_INFORMATION before = InformationOf(path);
+    ASSERT_EQ(before.nNumberOfLinks, 2u);
+    WriteFile(Utf8(path), WriteContent);
+    EXPECT_EQ(ReadAll(path), kContent);
+    EXPECT_EQ(ReadAll(other), kContent);
+    const BY_HANDLE_FILE_INFORMATION after = InformationOf(path);
+    EXPECT_EQ(after.nFileIndexLow, before.nFileIndexLow);
+    EXPECT_EQ(after.nFileIndexHigh, before.nFileIndexHigh);
+    EXPECT_EQ(after.nNumberOfLinks, 2u);
+    std::vector<std::string> names = folder.Names();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"alt.xls", "kopie.xls"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, WindowsHardLinks,
+                         testing::Values(LinkCase{"LongerOldFile", 5000},
+                                         LinkCase{"ShorterOldFile", 3}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(WindowsWriteFile, FailureInPlaceWhileFillingKeepsTheLinkedFile) {
+    TempFolder folder;
+    const fs::path path = folder / "alt.xls";
+    WriteAll(path, "old");
+    ASSERT_TRUE(CreateHardLinkW((folder / "kopie.xls").c_str(), path.c_str(), nullptr));
+    EXPECT_THROW(WriteFile(Utf8(path),
+                           [](ByteOutput& out) {
+                               out.Write("new");
+                               throw std::runtime_error("stop");
+                           }),
+                 std::runtime_error);
+    EXPECT_EQ(ReadAll(path), "old");
 }
 
 TEST(WindowsDescriptorOutput, WritesBytesEvenToATextModeDescriptor) {
