@@ -74,7 +74,7 @@ build_core build-aarch64/qz -DCMAKE_TOOLCHAIN_FILE="$aarch64_toolchain" \
 mingw_toolchain=$root/cmake/toolchains/mingw-w64-x86_64.cmake
 build_googletest build-mingw "$mingw_toolchain"
 build_core build-mingw/qz -DCMAKE_TOOLCHAIN_FILE="$mingw_toolchain" -DQZ_SOFT_EXTENDED=ON \
-    -DGTest_DIR="$root/build-mingw/googletest-install/lib/cmake/GTest"
+    -DQZ_BUILD_WIN32=ON -DGTest_DIR="$root/build-mingw/googletest-install/lib/cmake/GTest"
 mkdir -p build-web
 say "building build-web/qz"
 if ! scripts/build-web.sh >/dev/null 2>build-web/build.log; then

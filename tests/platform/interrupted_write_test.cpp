@@ -61,8 +61,9 @@ struct stat StatusOf(const fs::path& path) {
     return status;
 }
 
+// Whether strace is there and may trace (kernel.yama.ptrace_scope may forbid it).
 bool HaveStrace() {
-    return std::system("strace -V >/dev/null 2>&1") == 0;
+    return std::system("strace -f -qq -o /dev/null true >/dev/null 2>&1") == 0;
 }
 
 // test_writer under strace with the given options, as a child of the test.
@@ -172,7 +173,7 @@ class StoppedWriter : public ::testing::TestWithParam<KillCase> {};
 TEST_P(StoppedWriter, LeavesTheOldFileOrTheNewOneAndNothingElse) {
     const KillCase& c = GetParam();
     if (!HaveStrace()) {
-        GTEST_SKIP() << "strace is missing (scripts/install-deps.sh installs it)";
+        GTEST_SKIP() << "strace is missing or may not trace (scripts/install-deps.sh installs it)";
     }
     TempDir dir;
     const fs::path path = dir / "table.xls";
@@ -225,7 +226,7 @@ class RefusedStep : public ::testing::TestWithParam<RefusalCase> {};
 TEST_P(RefusedStep, KeepsTheFileAndWritesItInPlace) {
     const RefusalCase& c = GetParam();
     if (!HaveStrace()) {
-        GTEST_SKIP() << "strace is missing (scripts/install-deps.sh installs it)";
+        GTEST_SKIP() << "strace is missing or may not trace (scripts/install-deps.sh installs it)";
     }
     if (c.setup == Setup::NobodysFile && geteuid() != 0) {
         GTEST_SKIP() << "needs root to write another user's file";
@@ -276,7 +277,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(RefusedStep, NoReservationOnAFullDiskStillKeepsTheOldContent) {
     if (!HaveStrace()) {
-        GTEST_SKIP() << "strace is missing (scripts/install-deps.sh installs it)";
+        GTEST_SKIP() << "strace is missing or may not trace (scripts/install-deps.sh installs it)";
     }
     if (geteuid() != 0) {
         GTEST_SKIP() << "mounting the small tmpfs needs root";

@@ -1,0 +1,96 @@
+# The Windows program under wine in a private Xvfb: a fresh wine prefix, the program started
+# in it, and the main window's client area on the screen. Source it after session.sh; every
+# wait is bounded.
+#
+# Without a window manager wine draws the frame itself: the X window is the whole window,
+# frame, caption and menu bar included. The client area lies centred between the side
+# borders and flush with the bottom border, which is as wide as a side border.
+
+# The scale of the next start: set before start_wine_prefix (100 % gives 96).
+QZ_DPI=${QZ_DPI:-96}
+
+scaled() { # design pixels at QZ_DPI, rounded as the program rounds
+    echo $((($1 * QZ_DPI + 48) / 96))
+}
+
+# "ü" on a key of its own (the one beside the left Shift) before wine reads the keyboard:
+# xdotool would otherwise map it to a spare key for each press, which wine can miss.
+map_umlaut_key() {
+    xkbcomp "$DISPLAY" "$session_dir/keymap.xkb" 2>/dev/null || session_fail "no keymap"
+    sed -i '/key <LSGT> {/,/};/ s/\[ *less, *greater,/[ udiaeresis, Udiaeresis,/' \
+        "$session_dir/keymap.xkb"
+    grep -q udiaeresis "$session_dir/keymap.xkb" || session_fail "could not map the key for ü"
+    xkbcomp "$session_dir/keymap.xkb" "$DISPLAY" 2>/dev/null || session_fail "keymap not loaded"
+}
+
+# A new prefix in the session folder, created once per session; wine's first start in it
+# takes its time, the programs after it a fraction of a second.
+start_wine_prefix() {
+    export WINEPREFIX=$session_dir/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+    export WINEARCH=win64
+    map_umlaut_key
+    mkdir -p "$WINEPREFIX"
+    wineserver -p 2>/dev/null || true
+    # The prefix made in the German locale: wine keeps the regional settings in it.
+    if ! LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8 timeout 300 wineboot -i >"$session_dir/wineboot.log" 2>&1; then
+        cat "$session_dir/wineboot.log" >&2
+        session_fail "wine could not create its prefix"
+    fi
+    if ((QZ_DPI != 96)); then
+        LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8 wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$QZ_DPI" /f \
+            >/dev/null 2>&1 || session_fail "could not set the scale"
+    fi
+}
+
+stop_wine() {
+    if [[ -n ${WINEPREFIX:-} ]]; then
+        wineserver -k 2>/dev/null || true
+    fi
+}
+
+# Starts the Windows program ($1) under wine in the German locale and waits for its main
+# window: window (X id), window_x/y/width/height, client_x/y (the client area's top-left).
+start_wine_program() {
+    LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8 wine "$1" >"$session_dir/program.log" 2>&1 &
+    program_pid=$!
+    window=""
+    wait_for 120 find_main_window || session_fail "the main window did not appear"
+    local WINDOW X Y WIDTH HEIGHT SCREEN
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    window_x=$X
+    window_y=$Y
+    window_width=$WIDTH
+    window_height=$HEIGHT
+    client_width=$(scaled 331)
+    client_height=$(scaled 376)
+    border=$(((WIDTH - client_width) / 2))
+    ((border >= 0 && border < 20)) || session_fail "unexpected main window size ${WIDTH}x${HEIGHT}"
+    client_x=$((X + border))
+    client_y=$((Y + HEIGHT - border - client_height))
+}
+
+find_main_window() {
+    window=$(xdotool search --onlyvisible --name '^Wahrscheinlichkeitsrechner Würfelsystem QZ$' \
+        2>/dev/null | head -n1) || true
+    [[ -n $window ]]
+}
+
+# A left click at design client coordinates of the main window; $3 clicks when given.
+click_design() {
+    xdotool mousemove $((client_x + $(scaled "$1"))) $((client_y + $(scaled "$2"))) sleep 0.1 \
+        click --repeat "${3:-1}" --delay 150 1
+    sleep 0.15
+}
+
+# Screen pixels of a client rectangle in screen pixels ($2 $3 $4 $5 relative to the client
+# area) of screenshot $1, as "x y RRGGBB" lines relative to the client, into file $6.
+screen_pixels() {
+    client_pixels "$@"
+}
+
+# A failure keeps a picture of the screen beside its message (QZ_KEEP_SESSION keeps it).
+session_fail() {
+    [[ -n ${DISPLAY:-} && -n $session_dir ]] && import -window root "$session_dir/fail.png" 2>/dev/null
+    echo "FAIL: $*" >&2
+    exit 1
+}

@@ -1,0 +1,86 @@
+// The Win32 program's arithmetic without the API: design pixels at a scale, the chart's
+// enlargement, and the texts of its error box.
+#include "ui/win32/scaling.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace qz::win32 {
+namespace {
+
+struct ScaledCase {
+    const char* name;
+    int design;
+    int dpi;
+    int expected;
+};
+
+class ScaledTest : public testing::TestWithParam<ScaledCase> {};
+
+TEST_P(ScaledTest, RoundsToTheNearestPixel) {
+    EXPECT_EQ(Scaled(GetParam().design, GetParam().dpi), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, ScaledTest,
+                         testing::Values(ScaledCase{"DesignScaleKeepsThePixel", 331, 96, 331},
+                                         ScaledCase{"DoubleScale", 376, 192, 752},
+                                         ScaledCase{"HalfUpAt150", 11, 144, 17}, // 16.5
+                                         ScaledCase{"HalfUpAt125", 6, 120, 8},   // 7.5
+                                         ScaledCase{"NegativeHalfAwayFromZero", -11, 144, -17},
+                                         ScaledCase{"DesignedPlaceAt200", 601, 192, 1202}),
+                         [](const testing::TestParamInfo<ScaledCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+struct FactorCase {
+    const char* name;
+    int dpi;
+    int factor;
+};
+
+class ChartPixelFactorTest : public testing::TestWithParam<FactorCase> {};
+
+TEST_P(ChartPixelFactorTest, WholeMultiplesOnly) {
+    EXPECT_EQ(ChartPixelFactor(GetParam().dpi), GetParam().factor);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scales, ChartPixelFactorTest,
+    testing::Values(FactorCase{"At100", 96, 1}, FactorCase{"At150DrawnLarger", 144, 1},
+                    FactorCase{"At200", 192, 2}, FactorCase{"At300", 288, 3},
+                    FactorCase{"At250DrawnLarger", 240, 1}, FactorCase{"BelowDesign", 72, 1}),
+    [](const testing::TestParamInfo<FactorCase>& info) { return std::string(info.param.name); });
+
+TEST(ApplicationTitleTest, FileNameWithoutFolderAndExtensionLowerAfterTheFirst) {
+    EXPECT_EQ(ApplicationTitle(L"C:\\Program Files\\QZ-Rechner\\pQZ.exe"), L"pqz");
+    EXPECT_EQ(ApplicationTitle(L"Z:/tmp/PQZ.EXE"), L"Pqz");
+    EXPECT_EQ(ApplicationTitle(L"pQZ"), L"pqz");
+    EXPECT_EQ(ApplicationTitle(L"C:\\a.b\\Rechner.v1.exe"), L"Rechner.v1");
+}
+
+struct ErrorTextCase {
+    const char* name;
+    const char* message;
+    const char* shown;
+};
+
+class ErrorBoxTextTest : public testing::TestWithParam<ErrorTextCase> {};
+
+TEST_P(ErrorBoxTextTest, PeriodOnlyAfterACharacterAboveIt) {
+    EXPECT_EQ(ErrorBoxText(GetParam().message), GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Messages, ErrorBoxTextTest,
+    testing::Values(ErrorTextCase{"Letter", "Dateizugriff verweigert", "Dateizugriff verweigert."},
+                    ErrorTextCase{"Period", "Fertig.", "Fertig."},
+                    ErrorTextCase{"CharacterBelowPeriod", "E/A-Fehler -", "E/A-Fehler -"},
+                    ErrorTextCase{"Slash", "Pfad /", "Pfad /."},
+                    ErrorTextCase{"Digit", "E/A-Fehler 32", "E/A-Fehler 32."},
+                    ErrorTextCase{"UmlautAtTheEnd", "Ungültig: ü", "Ungültig: ü."},
+                    ErrorTextCase{"Empty", "", ""}),
+    [](const testing::TestParamInfo<ErrorTextCase>& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace qz::win32
