@@ -243,6 +243,20 @@ std::string EscapedMessage(std::string message, std::span<const std::string> arg
     return escaped;
 }
 
+// CLI11's words for arguments no option took, the first few of them shown.
+std::string ExtrasMessage(const std::vector<std::string>& extras) {
+    constexpr std::size_t kShownExtras = 3;
+    std::string message = extras.size() > 1 ? "The following arguments were not expected:"
+                                            : "The following argument was not expected:";
+    for (std::size_t i = 0; i < extras.size() && i < kShownExtras; ++i) {
+        message += ' ' + Escaped(extras[i]);
+    }
+    if (extras.size() > kShownExtras) {
+        message += " and " + std::to_string(extras.size() - kShownExtras) + " more";
+    }
+    return message;
+}
+
 } // namespace
 
 Request ParseCommandLine(std::span<const std::string> args) {
@@ -265,6 +279,9 @@ Request ParseCommandLine(std::span<const std::string> args) {
                               ": expects single, distribution or table");
         }
         throw OptionError(EscapedMessage(error.what(), args));
+    } catch (const CLI::ExtrasError&) {
+        // CLI11 would list every one of them; a few tell enough and keep the line short.
+        throw OptionError(ExtrasMessage(app->remaining(true)));
     } catch (const CLI::ParseError& error) {
         throw OptionError(EscapedMessage(error.what(), args));
     }

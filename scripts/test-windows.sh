@@ -12,7 +12,7 @@ say() {
 }
 
 "$root/scripts/install-packages.sh" wine wine64 fonts-wine xvfb xdotool x11-utils \
-    x11-xkb-utils imagemagick locales cmake g++ libcli11-dev
+    x11-xkb-utils imagemagick locales cmake g++ libcli11-dev libgtest-dev
 if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf8$'; then
     localedef -i de_DE -f UTF-8 de_DE.UTF-8
 fi
@@ -22,15 +22,19 @@ exe=${packed[0]}
 installer=${packed[2]}
 say "packed $(du -k "$exe" | cut -f1) KiB pQZ.exe, $(du -k "$installer" | cut -f1) KiB installer"
 
-# The export is compared with the native qzcalc: the README's build when there is one.
-if [[ -x build/cli/qzcalc ]]; then
-    qzcalc=build/cli/qzcalc
-else
-    cmake -S . -B build-native -DCMAKE_BUILD_TYPE=Release -DQZ_BUILD_UI=OFF -DQZ_BUILD_TESTS=OFF \
-        -DQZ_BUILD_BENCH=OFF >/dev/null
-    cmake --build build-native --parallel "$(nproc)" --target qzcalc >/dev/null
-    qzcalc=build-native/cli/qzcalc
+# The export is compared with the native qzcalc, the chart with the room's pixels
+# (tests/win32/chart_pixels): from the README's build when there is one.
+native=build
+if [[ ! -f build/CMakeCache.txt ]]; then
+    native=build-native
+    cmake -S . -B build-native -DCMAKE_BUILD_TYPE=Release -DQZ_BUILD_UI=OFF -DQZ_BUILD_BENCH=OFF \
+        >/dev/null
 fi
+cmake --build "$native" --parallel "$(nproc)" --target qzcalc chart_pixels >/dev/null
+qzcalc=$native/cli/qzcalc
+mkdir -p "$root/build-windows-shots"
+"$native/tests/win32/chart_pixels" 10 20 152 100 >"$root/build-windows-shots/chart-expected.txt"
+export QZ_EXPECTED_CHART=$root/build-windows-shots/chart-expected.txt
 
 shots=$root/build-windows-shots
 mkdir -p "$shots"

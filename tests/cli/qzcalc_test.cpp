@@ -297,6 +297,15 @@ std::vector<BadRow> BadRows() {
          "got '" + std::string(60, '7') + "\u2026'"},
         {"HundredThousandCharacterOption", With(kSingle10, {"--" + std::string(100000, 'x')}),
          "--" + std::string(58, 'x') + "\u2026"},
+        {"ManyExtraArguments",
+         [] {
+             std::vector<std::string> args = kSingle10;
+             for (int i = 0; i < 20000; ++i) {
+                 args.push_back(std::string(100, 'x') + std::to_string(i));
+             }
+             return args;
+         }(),
+         "and 19997 more"},
         {"HundredThousandCharacterValueAfterEquals",
          {"single", "--step=" + std::string(100000, '7'), "--threshold", "1"},
          "got '" + std::string(60, '7') + "\u2026'"},

@@ -50,7 +50,6 @@ start_desktop_program() {
     [[ -n "$main_window" ]] || session_fail "the main window did not appear"
     framed() { xprop -id "$main_window" _NET_FRAME_EXTENTS | grep -q '= '; }
     wait_for 10 framed || session_fail "openbox did not frame the main window"
-    sleep 0.5 # the program's last move after the frame came
     read_frame
 }
 
@@ -87,7 +86,8 @@ field() { awk -F '\t' -v role="$1" -v name="$2" '$1 == role && $2 == name' <<<"$
 # --- A roomy screen: the designed place, the keyboard, the info window, a screen reader ---
 start_desktop 1280x1024
 start_desktop_program
-((frame_left == 601 && frame_top == 149)) ||
+at_designed_place() { read_frame && ((frame_left == 601 && frame_top == 149)); }
+wait_for 10 at_designed_place ||
     session_fail "the main window's frame is at $frame_left,$frame_top, not at 601,149"
 echo "main window at its designed place"
 
@@ -178,9 +178,11 @@ check_on_screen() {
 
 start_desktop 800x600
 start_desktop_program
-check_on_screen 800 600 "800 x 600"
-((frame_right == 799 && frame_top == 149)) ||
+# The program moves the window once more when the frame's size is known.
+moved_800() { read_frame && ((frame_right == 799 && frame_top == 149)); }
+wait_for 10 moved_800 ||
     session_fail "800 x 600: the frame $frame_left,$frame_top-$frame_right,$frame_bottom is not moved just enough"
+check_on_screen 800 600 "800 x 600"
 echo "800 x 600: main window moved left to the edge"
 end_program
 desktop_cleanup
@@ -188,10 +190,14 @@ trap - EXIT
 
 start_desktop 1366x768
 start_desktop_program QT_SCALE_FACTOR=1.5
-check_on_screen 1366 768 "1366 x 768 at 1.5"
 # Both edges reach the screen's within the rounding of scaled pixels.
-((frame_right >= 1362 && frame_bottom >= 764)) ||
+moved_1366() {
+    read_frame && ((frame_right >= 1362 && frame_right < 1366 && frame_bottom >= 764 &&
+        frame_bottom < 768))
+}
+wait_for 10 moved_1366 ||
     session_fail "1366 x 768 at 1.5: the frame $frame_left,$frame_top-$frame_right,$frame_bottom is not moved just enough"
+check_on_screen 1366 768 "1366 x 768 at 1.5"
 echo "1366 x 768 at 1.5: main window moved left and up to the edges"
 end_program
 echo "PASS"

@@ -5,7 +5,9 @@
 # readout, the export through the real save dialog (also under a name with umlauts) compared
 # with qzcalc, the message for a read-only target, "Einzelwert" by Space, the info window,
 # and the end by Alt+F4 with status 0.
-# Arguments: pQZ.exe, the native qzcalc, and optionally a folder for the screenshots.
+# Arguments: pQZ.exe, the native qzcalc, and optionally a folder for the screenshots;
+# QZ_EXPECTED_CHART names a file of the chart region's pixels (tests/win32/chart_pixels 10 20
+# 152 100) to compare the whole region with.
 set -euo pipefail
 program=$1
 qzcalc=$2
@@ -73,12 +75,6 @@ wait_for 20 chart_drawn || true
 } | awk -v cx="$chart_x" -v cy="$chart_y" 'NF { print $1 + cx, $2 + cy, $3, $4 }' |
     expect_pixels "$session_dir/chart.txt" || session_fail "the chart does not show step 10 up to 20"
 echo "chart drawn"
-if [[ -n ${QZ_EXPECTED_CHART:-} ]]; then
-    # Every pixel of the region as the raster computes it for these inputs.
-    expect_pixels "$session_dir/chart.txt" <"$QZ_EXPECTED_CHART" ||
-        session_fail "the chart region differs from the raster's pixels"
-    echo "chart region equals the raster's pixels"
-fi
 
 # The pointer over chart column 152, row 100: the marks, and the readout of entry 10.
 lblp_pixels() { # file: the probability label's row of the client (GroupBox3 at 5,90)
@@ -96,6 +92,13 @@ wait_for 10 marks_drawn || true
     echo "15 250 FFFFFF chart column 0 through imgcy"
     for y in 357 358 359 360; do echo "167 $y 000000 mark on imgcx"; done
 } | expect_pixels "$session_dir/chart.txt" || session_fail "the pointer marks are not where the pointer is"
+if [[ -n ${QZ_EXPECTED_CHART:-} ]]; then
+    # Every pixel of the chart and of the marks as the window room draws them for step 10 up
+    # to 20 and the pointer at 152,100: the pixels the Qt program shows for the same inputs.
+    expect_pixels "$session_dir/chart.txt" <"$QZ_EXPECTED_CHART" | head -n 8 ||
+        session_fail "the chart region differs from the room's pixels"
+    echo "chart region equals the room's pixels ($(wc -l <"$QZ_EXPECTED_CHART") pixels)"
+fi
 [[ -n $shots ]] && import -window "$main_window" "$shots/pQZ-win32-$QZ_DPI.png"
 lblp_pixels "$session_dir/readout.txt"
 echo "pointer marks drawn"

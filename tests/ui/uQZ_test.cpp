@@ -4,6 +4,7 @@
 
 #include "export/distribution_file.h"
 #include "probability/number_text.h"
+#include "tests/support/files.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/qt/application.h"
 #include "ui/qt/uInfo.h"
@@ -84,12 +85,15 @@ protected:
     }
 };
 
+// nobody, the user without any rights of its own.
+constexpr uid_t kUnprivileged = 65534;
+
 // Drops the rights of root while it lives, so a read-only folder is read-only for root too.
 class UnprivilegedScope {
 public:
     UnprivilegedScope() : wasRoot_(geteuid() == 0) {
         if (wasRoot_) {
-            QVERIFY(seteuid(65534) == 0);
+            QVERIFY(seteuid(kUnprivileged) == 0);
         }
     }
     ~UnprivilegedScope() {
@@ -695,7 +699,7 @@ private slots:
         window->ApplyStep(step);
         QCOMPARE(DiceLabelTexts(), dice);
         for (int i = 0; i < 6; ++i) {
-            QCOMPARE(QString::number(window->DiceCountPosition(i)), dice[i]);
+            QCOMPARE(QString::number(window->Logic().DiceCountPosition(i)), dice[i]);
         }
         QCOMPARE(window->lblTS->text(), u"3"_s);
     }
@@ -1042,10 +1046,17 @@ private slots:
         QCOMPARE(window->lblTS->text(), u"4"_s);
     }
 
+    // The one folder on the way that the unprivileged user may not write is the locked one:
+    // the folder around it lets everybody search it, so the lock alone refuses the file.
     void accessDeniedIsShownAndProgramGoesOn() {
-        QTemporaryDir dir;
-        const QString locked = dir.filePath(u"gesperrt"_s);
+        qz::testing_support::TempDir dir;
+        const QString locked = QString::fromStdString((dir / "gesperrt").string());
         QVERIFY(QDir().mkdir(locked));
+        if (geteuid() == 0) {
+            // The unprivileged user's own folder, so without the lock it could write there.
+            QVERIFY(chown(QFile::encodeName(locked).constData(), kUnprivileged, kUnprivileged) ==
+                    0);
+        }
         QVERIFY(chmod(QFile::encodeName(locked).constData(), 0555) == 0);
         const QString path = locked + u"/aus.xls"_s;
         window->SetSaveDialogRunner([&](QFileDialog&) { return std::optional(path); });

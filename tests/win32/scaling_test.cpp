@@ -1,5 +1,5 @@
-// The Win32 program's arithmetic without the API: design pixels at a scale, the chart's
-// enlargement, and the texts of its error box.
+// The Win32 program's arithmetic without the API: design pixels at a scale and back, and the
+// texts of its error box.
 #include "ui/win32/scaling.h"
 
 #include <gtest/gtest.h>
@@ -33,24 +33,29 @@ INSTANTIATE_TEST_SUITE_P(Scales, ScaledTest,
                              return std::string(info.param.name);
                          });
 
-struct FactorCase {
+struct DesignPixelCase {
     const char* name;
+    int screen;
     int dpi;
-    int factor;
+    int design;
 };
 
-class ChartPixelFactorTest : public testing::TestWithParam<FactorCase> {};
+class DesignPixelTest : public testing::TestWithParam<DesignPixelCase> {};
 
-TEST_P(ChartPixelFactorTest, WholeMultiplesOnly) {
-    EXPECT_EQ(ChartPixelFactor(GetParam().dpi), GetParam().factor);
+TEST_P(DesignPixelTest, ScreenPixelToTheDesignPixelUnderIt) {
+    EXPECT_EQ(DesignPixel(GetParam().screen, GetParam().dpi), GetParam().design);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Scales, ChartPixelFactorTest,
-    testing::Values(FactorCase{"At100", 96, 1}, FactorCase{"At150DrawnLarger", 144, 1},
-                    FactorCase{"At200", 192, 2}, FactorCase{"At300", 288, 3},
-                    FactorCase{"At250DrawnLarger", 240, 1}, FactorCase{"BelowDesign", 72, 1}),
-    [](const testing::TestParamInfo<FactorCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Scales, DesignPixelTest,
+                         testing::Values(DesignPixelCase{"At100", 152, 96, 152},
+                                         DesignPixelCase{"At200BothPixelsOfASquare", 305, 192, 152},
+                                         DesignPixelCase{"At200FirstOfASquare", 304, 192, 152},
+                                         DesignPixelCase{"At150", 229, 144, 152},
+                                         DesignPixelCase{"LeftOfTheChartAt200", -1, 192, -1},
+                                         DesignPixelCase{"FarLeftAt200", -3, 192, -2}),
+                         [](const testing::TestParamInfo<DesignPixelCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(ApplicationTitleTest, FileNameWithoutFolderAndExtensionLowerAfterTheFirst) {
     EXPECT_EQ(ApplicationTitle(L"C:\\Program Files\\QZ-Rechner\\pQZ.exe"), L"pqz");

@@ -61,13 +61,22 @@ bool FractionalScale() {
 }
 
 QFont WindowFont() {
-    return PinnedFont(11, false);
+    return RoleFont(FontRole::Window);
 }
 QFont BoldFont() {
-    return PinnedFont(13, true);
+    return RoleFont(FontRole::Bold);
 }
 QFont InfoTitleFont() {
-    return PinnedFont(16, true);
+    return RoleFont(FontRole::InfoTitle);
+}
+
+QFont RoleFont(FontRole role) {
+    const FontSpec spec = FontOf(role);
+    return PinnedFont(spec.pixelHeight, spec.bold);
+}
+
+QString Text(std::string_view utf8) {
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {

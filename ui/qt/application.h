@@ -1,10 +1,13 @@
 #pragma once
 
+#include "window/controls.h"
+
 #include <QApplication>
 #include <QFont>
 #include <QString>
 
 #include <exception>
+#include <string_view>
 
 namespace qz {
 
@@ -49,6 +52,10 @@ bool FractionalScale();
 QFont WindowFont();    // 11 px, regular
 QFont BoldFont();      // 13 px, bold
 QFont InfoTitleFont(); // 16 px, bold
+QFont RoleFont(FontRole role);
+
+// A text of the window's tables (UTF-8).
+QString Text(std::string_view utf8);
 
 // Runs one event handler. Qt's own libraries may not unwind exceptions cleanly, so none
 // may leave a handler: it is shown to the user and the program goes on.

@@ -6,22 +6,24 @@
 
 #include <QLabel>
 
+#include <iterator>
+
 namespace qz {
 
 TfrmInfo* frmInfo = nullptr;
 
 namespace {
 
-QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption, QPoint place,
-                  const QFont& font) {
-    auto* label = new QLabel(caption, parent);
-    label->setObjectName(QString::fromLatin1(name));
+// Placed at its designed corner and as large as its text.
+QLabel* MakeLabel(QWidget* parent, const InfoLabel& design) {
+    auto* label = new QLabel(Text(design.caption), parent);
+    label->setObjectName(Text(design.name));
     label->setTextFormat(Qt::PlainText);
-    label->setFont(font);
+    label->setFont(RoleFont(design.font));
     // At a fractional scale the filled background is rounded onto the row of a group box's
     // frame below it; unfilled, the parent's face of the same colour shows.
     label->setAutoFillBackground(!FractionalScale());
-    label->move(place);
+    label->move(design.place.x, design.place.y);
     label->adjustSize();
     return label;
 }
@@ -29,8 +31,8 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption, QPo
 } // namespace
 
 TfrmInfo::TfrmInfo(QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("frmInfo"));
-    setWindowTitle(QStringLiteral("Info über ..."));
+    setObjectName(Text(kInfoWindow.name));
+    setWindowTitle(Text(kInfoWindow.caption));
     // A top-level window of its own, owned by no other and transient for none, so that
     // activating the main window brings that one in front of it. It looks like a tool
     // window where the desktop has one, and does not keep the program running.
@@ -44,18 +46,14 @@ TfrmInfo::TfrmInfo(QWidget* parent) : QWidget(parent) {
     setPalette(buttonFace);
     setAutoFillBackground(true);
 
-    Label1 = MakeLabel(this, "Label1", QStringLiteral("Wahrscheinlichkeitsrechner QZ"), {5, 5},
-                       InfoTitleFont());
-    Label2 = MakeLabel(this, "Label2", QStringLiteral("Ein Programm des QZ-Projekts"), {5, 35},
-                       WindowFont());
-    Label3 = MakeLabel(this, "Label3", QStringLiteral("2026"), {5, 50}, WindowFont());
-    Label4 = MakeLabel(this, "Label4", QStringLiteral("v.1.0"), {225, 25}, BoldFont());
-    Label5 = MakeLabel(this, "Label5", QStringLiteral("Kontakt:"), {5, 65}, WindowFont());
-    Label6 =
-        MakeLabel(this, "Label6", QStringLiteral("qz-projekt@example.org"), {50, 65}, WindowFont());
+    QLabel** fields[] = {&Label1, &Label2, &Label3, &Label4, &Label5, &Label6};
+    static_assert(std::size(fields) == kInfoLabels.size());
+    for (std::size_t i = 0; i < kInfoLabels.size(); ++i) {
+        *fields[i] = MakeLabel(this, kInfoLabels[i]);
+    }
 
-    setFixedSize(261, 81);
-    KeepOnScreen(*this, QPoint(548, 265));
+    setFixedSize(kInfoWindow.clientWidth, kInfoWindow.clientHeight);
+    KeepOnScreen(*this, QPoint(kInfoWindow.left, kInfoWindow.top));
 }
 
 } // namespace qz

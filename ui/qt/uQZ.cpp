@@ -1,9 +1,6 @@
 #include "ui/qt/uQZ.h"
 
-#include "export/distribution_file.h"
 #include "platform/file_output.h"
-#include "probability/dice.h"
-#include "probability/number_text.h"
 #include "ui/qt/accessible.h"
 #include "ui/qt/application.h"
 #include "ui/qt/caption.h"
@@ -20,64 +17,65 @@
 #include <QPushButton>
 #include <QShowEvent>
 
+#include <algorithm>
+#include <vector>
+
 namespace qz {
 
 TfrmQZ* frmQZ = nullptr;
 
 namespace {
 
-constexpr int kClientWidth = 331;
-constexpr int kClientHeight = 376;
-
-void ShowPosition(QLabel& label, const UpDown& upDown) {
-    SetAutoSizedCaption(label, QString::fromStdString(IntegerText(upDown.Position())));
+QRect RectOf(const Place& place) {
+    return {place.x, place.y, place.width, place.height};
 }
 
-QLabel* MakeLabel(QWidget* parent, const char* name, QStringView caption, QRect design,
-                  const QFont& font, Qt::Alignment alignment = Qt::AlignLeft) {
+QLabel* MakeLabel(QWidget* parent, const Control& control) {
     auto* label = new QLabel(parent);
-    label->setObjectName(QString::fromLatin1(name));
+    label->setObjectName(Text(control.name));
     label->setTextFormat(Qt::PlainText);
-    label->setFont(font);
+    label->setFont(RoleFont(control.font));
+    const Qt::Alignment alignment =
+        control.alignment == Alignment::Right ? Qt::AlignRight : Qt::AlignLeft;
     label->setAlignment(alignment | Qt::AlignTop);
     // At a fractional scale the filled background is rounded onto the row of a group box's
     // frame below it; unfilled, the parent's face of the same colour shows.
     label->setAutoFillBackground(!FractionalScale());
-    label->setGeometry(design);
-    SetAutoSizedCaption(*label, caption.toString());
+    label->setGeometry(RectOf(control.place));
+    SetAutoSizedCaption(*label, Text(control.caption));
     return label;
 }
 
-UpDown* MakeUpDown(QWidget* parent, const char* name, int x, int y, std::int16_t minimum,
-                   std::int16_t maximum, std::int16_t position) {
-    auto* upDown = new UpDown(parent, minimum, maximum, position);
-    upDown->setObjectName(QString::fromLatin1(name));
-    upDown->setGeometry(x, y, 11, 16);
+UpDown* MakeUpDown(QWidget* parent, const Control& control) {
+    auto* upDown =
+        new UpDown(parent, control.range.minimum, control.range.maximum, control.range.start);
+    upDown->setObjectName(Text(control.name));
+    upDown->setGeometry(RectOf(control.place));
     return upDown;
 }
 
-QGroupBox* MakeGroupBox(QWidget* parent, const char* name, QStringView caption, QRect place) {
-    auto* box = new QGroupBox(caption.toString(), parent);
-    box->setObjectName(QString::fromLatin1(name));
-    box->setGeometry(place);
+QGroupBox* MakeGroupBox(QWidget* parent, const Control& control) {
+    auto* box = new QGroupBox(Text(control.caption), parent);
+    box->setObjectName(Text(control.name));
+    box->setGeometry(RectOf(control.place));
     return box;
 }
 
-QPushButton* MakeButton(QWidget* parent, const char* name, QStringView caption, QRect place) {
-    auto* button = new QPushButton(caption.toString(), parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setGeometry(place);
+QPushButton* MakeButton(QWidget* parent, const Control& control) {
+    auto* button = new QPushButton(Text(control.caption), parent);
+    button->setObjectName(Text(control.name));
+    button->setGeometry(RectOf(control.place));
     button->setFocusPolicy(Qt::StrongFocus);
     // Return clicks the focused button, as Space does.
     button->setAutoDefault(true);
     return button;
 }
 
-RetainedImage* MakeImage(QWidget* parent, const char* name, QRect place, bool transparent) {
-    auto* image = new RetainedImage(parent, transparent);
-    image->setObjectName(QString::fromLatin1(name));
-    image->setGeometry(place);
-    return image;
+ImageControl* MakeImage(QWidget* parent, const Control& control, const RetainedImage& image) {
+    auto* widget = new ImageControl(parent, image);
+    widget->setObjectName(Text(control.name));
+    widget->setGeometry(RectOf(control.place));
+    return widget;
 }
 
 } // namespace
@@ -93,9 +91,9 @@ std::optional<QString> ExecSaveDialog(QFileDialog& dialog) {
     return files.first();
 }
 
-TfrmQZ::TfrmQZ(QWidget* parent) : QMainWindow(parent) {
-    setObjectName(QStringLiteral("frmQZ"));
-    setWindowTitle(QStringLiteral("Wahrscheinlichkeitsrechner Würfelsystem QZ"));
+TfrmQZ::TfrmQZ(QWidget* parent) : QMainWindow(parent), logic_(*this) {
+    setObjectName(Text(kMainWindow.name));
+    setWindowTitle(Text(kMainWindow.caption));
     // A normal top-level window, so that taskbars and window switchers list it, with the
     // frame of a tool window: a title and a close box, no maximize or minimize box, and a
     // fixed size (below).
@@ -109,7 +107,7 @@ TfrmQZ::TfrmQZ(QWidget* parent) : QMainWindow(parent) {
 
     auto* client = new QWidget(this);
     client->setObjectName(QStringLiteral("client"));
-    client->setFixedSize(kClientWidth, kClientHeight);
+    client->setFixedSize(kMainWindow.clientWidth, kMainWindow.clientHeight);
     setCentralWidget(client);
 
     CreateControls();
@@ -118,69 +116,92 @@ TfrmQZ::TfrmQZ(QWidget* parent) : QMainWindow(parent) {
 
     adjustSize();
     setFixedSize(size());
-    KeepOnScreen(*this, QPoint(601, 149));
+    KeepOnScreen(*this, QPoint(kMainWindow.left, kMainWindow.top));
 }
 
 TfrmQZ::~TfrmQZ() = default;
 
+// In the table's order, so that later controls of a parent lie above earlier ones.
 void TfrmQZ::CreateControls() {
-    QWidget* client = centralWidget();
-    const QFont bold = BoldFont();
-    const QFont normal = WindowFont();
+    for (const Control& control : kMainControls) {
+        QWidget* parent =
+            control.parent == ControlId::Client ? centralWidget() : Widget<QWidget>(control.parent);
+        QWidget*& widget = controls_[static_cast<std::size_t>(control.id)];
+        switch (control.kind) {
+        case ControlKind::GroupBox:
+            widget = MakeGroupBox(parent, control);
+            break;
+        case ControlKind::Label:
+            widget = MakeLabel(parent, control);
+            break;
+        case ControlKind::Button:
+            widget = MakeButton(parent, control);
+            break;
+        case ControlKind::UpDown:
+            widget = MakeUpDown(parent, control);
+            break;
+        case ControlKind::Image:
+            widget = MakeImage(parent, control, logic_.Image(control.id));
+            break;
+        }
+    }
 
-    GroupBox1 = MakeGroupBox(client, "GroupBox1", u"Würfel", {5, 45, 321, 41});
-    lblw4 = MakeLabel(GroupBox1, "lblw4", u"0", {5, 15, 9, 16}, bold);
-    Label2 = MakeLabel(GroupBox1, "Label2", u"W4", {25, 15, 23, 16}, bold);
-    Label3 = MakeLabel(GroupBox1, "Label3", u"W6", {75, 15, 23, 16}, bold);
-    lblw6 = MakeLabel(GroupBox1, "lblw6", u"0", {55, 15, 9, 16}, bold);
-    Label5 = MakeLabel(GroupBox1, "Label5", u"W8", {125, 15, 23, 16}, bold);
-    lblw8 = MakeLabel(GroupBox1, "lblw8", u"0", {105, 15, 9, 16}, bold);
-    Label7 = MakeLabel(GroupBox1, "Label7", u"W10", {175, 15, 31, 16}, bold);
-    lblw10 = MakeLabel(GroupBox1, "lblw10", u"0", {155, 15, 9, 16}, bold);
-    Label9 = MakeLabel(GroupBox1, "Label9", u"W12", {230, 15, 31, 16}, bold);
-    lblw12 = MakeLabel(GroupBox1, "lblw12", u"0", {210, 15, 9, 16}, bold);
-    Label11 = MakeLabel(GroupBox1, "Label11", u"W20", {285, 15, 31, 16}, bold);
-    lblw20 = MakeLabel(GroupBox1, "lblw20", u"0", {265, 15, 9, 16}, bold);
-    udw4 = MakeUpDown(GroupBox1, "udw4", 15, 15, kMinCount, kMaxCount, 0);
-    udw6 = MakeUpDown(GroupBox1, "udw6", 65, 15, kMinCount, kMaxCount, 0);
-    udw8 = MakeUpDown(GroupBox1, "udw8", 115, 15, kMinCount, kMaxCount, 0);
-    udw10 = MakeUpDown(GroupBox1, "udw10", 165, 15, kMinCount, kMaxCount, 0);
-    udw12 = MakeUpDown(GroupBox1, "udw12", 220, 15, kMinCount, kMaxCount, 0);
-    udw20 = MakeUpDown(GroupBox1, "udw20", 275, 15, kMinCount, kMaxCount, 0);
+    using C = ControlId;
+    GroupBox1 = Widget<QGroupBox>(C::GroupBox1);
+    lblw4 = Widget<QLabel>(C::lblw4);
+    udw4 = Widget<UpDown>(C::udw4);
+    Label2 = Widget<QLabel>(C::Label2);
+    Label3 = Widget<QLabel>(C::Label3);
+    udw6 = Widget<UpDown>(C::udw6);
+    lblw6 = Widget<QLabel>(C::lblw6);
+    Label5 = Widget<QLabel>(C::Label5);
+    udw8 = Widget<UpDown>(C::udw8);
+    lblw8 = Widget<QLabel>(C::lblw8);
+    Label7 = Widget<QLabel>(C::Label7);
+    udw10 = Widget<UpDown>(C::udw10);
+    lblw10 = Widget<QLabel>(C::lblw10);
+    Label9 = Widget<QLabel>(C::Label9);
+    udw12 = Widget<UpDown>(C::udw12);
+    lblw12 = Widget<QLabel>(C::lblw12);
+    Label11 = Widget<QLabel>(C::Label11);
+    udw20 = Widget<UpDown>(C::udw20);
+    lblw20 = Widget<QLabel>(C::lblw20);
+    GroupBox2 = Widget<QGroupBox>(C::GroupBox2);
+    udS = Widget<UpDown>(C::udS);
+    lblS = Widget<QLabel>(C::lblS);
+    Label4 = Widget<QLabel>(C::Label4);
+    GroupBox3 = Widget<QGroupBox>(C::GroupBox3);
+    lblP = Widget<QLabel>(C::lblP);
+    btncalc = Widget<QPushButton>(C::btncalc);
+    GroupBox4 = Widget<QGroupBox>(C::GroupBox4);
+    lblTS = Widget<QLabel>(C::lblTS);
+    udTS = Widget<UpDown>(C::udTS);
+    Label6 = Widget<QLabel>(C::Label6);
+    GroupBox5 = Widget<QGroupBox>(C::GroupBox5);
+    imgP = Widget<ImageControl>(C::imgP);
+    btndraw = Widget<QPushButton>(C::btndraw);
+    Label1 = Widget<QLabel>(C::Label1);
+    Label8 = Widget<QLabel>(C::Label8);
+    lbldiamax = Widget<QLabel>(C::lbldiamax);
+    GroupBox6 = Widget<QGroupBox>(C::GroupBox6);
+    udmax = Widget<UpDown>(C::udmax);
+    lblmax = Widget<QLabel>(C::lblmax);
+    imgcy = Widget<ImageControl>(C::imgcy);
+    imgcx = Widget<ImageControl>(C::imgcx);
+    Label10 = Widget<QLabel>(C::Label10);
 
-    GroupBox2 = MakeGroupBox(client, "GroupBox2", u"Würfelergebnis", {85, 0, 91, 41});
-    lblS = MakeLabel(GroupBox2, "lblS", u"10", {45, 15, 17, 16}, bold);
-    Label4 = MakeLabel(GroupBox2, "Label4", u"X>", {10, 15, 18, 16}, bold);
-    udS = MakeUpDown(GroupBox2, "udS", 30, 15, kMinThreshold, kMaxThreshold, 10);
-
-    GroupBox3 = MakeGroupBox(client, "GroupBox3", u"Wahrscheinlichkeit", {5, 90, 256, 41});
-    lblP = MakeLabel(GroupBox3, "lblP", u"P(X>10)=", {5, 15, 62, 16}, bold);
-
-    GroupBox4 = MakeGroupBox(client, "GroupBox4", u"Trefferstufe", {5, 0, 76, 41});
-    lblTS = MakeLabel(GroupBox4, "lblTS", u"3", {45, 15, 9, 16}, bold);
-    Label6 = MakeLabel(GroupBox4, "Label6", u"TS", {5, 15, 21, 16}, bold);
-    udTS = MakeUpDown(GroupBox4, "udTS", 30, 15, kMinStep, kMaxStep, kMinStep);
-
-    GroupBox5 =
-        MakeGroupBox(client, "GroupBox5", u"Wahrscheinlichkeitsverteilung", {5, 135, 321, 236});
-    imgP = MakeImage(GroupBox5, "imgP", {10, 15, 306, 206}, false);
-    Label1 = MakeLabel(GroupBox5, "Label1", u"1", {4, 15, 6, 13}, normal);
-    Label8 = MakeLabel(GroupBox5, "Label8", u"0", {4, 221, 6, 13}, normal);
-    lbldiamax =
-        MakeLabel(GroupBox5, "lbldiamax", u"10", {305, 221, 12, 13}, normal, Qt::AlignRight);
-    imgcy = MakeImage(GroupBox5, "imgcy", {5, 15, 6, 206}, true);
-    imgcx = MakeImage(GroupBox5, "imgcx", {10, 220, 306, 6}, true);
-
-    btncalc = MakeButton(client, "btncalc", u"Einzelwert", {265, 90, 61, 21});
-
-    GroupBox6 = MakeGroupBox(client, "GroupBox6", u"Verteilung berechnen", {180, 0, 146, 41});
-    lblmax = MakeLabel(GroupBox6, "lblmax", u"20", {114, 15, 17, 16}, bold);
-    Label10 = MakeLabel(GroupBox6, "Label10", u"Maximalwert:", {10, 15, 90, 16}, bold);
-    udmax = MakeUpDown(GroupBox6, "udmax", 100, 15, kMinMaximum, kMaxMaximum, 20);
-
-    btndraw = MakeButton(client, "btndraw", u"Verteilung", {265, 110, 61, 21});
-
-    setTabOrder(btncalc, btndraw);
+    // Only the buttons take the focus; they follow each other in their tab order.
+    std::vector<const Control*> buttons;
+    for (const Control& control : kMainControls) {
+        if (control.kind == ControlKind::Button) {
+            buttons.push_back(&control);
+        }
+    }
+    std::sort(buttons.begin(), buttons.end(),
+              [](const Control* a, const Control* b) { return a->tabOrder < b->tabOrder; });
+    for (std::size_t i = 1; i < buttons.size(); ++i) {
+        setTabOrder(Widget<QWidget>(buttons[i - 1]->id), Widget<QWidget>(buttons[i]->id));
+    }
     NameForAssistiveTechnology();
 }
 
@@ -209,18 +230,21 @@ void TfrmQZ::NameForAssistiveTechnology() {
 
 void TfrmQZ::CreateMenu() {
     mmQZ = menuBar();
-    mmQZ->setObjectName(QStringLiteral("mmQZ"));
+    mmQZ->setObjectName(Text(kMainMenuName));
     mmQZ->setFont(WindowFont());
-    Datei1 = mmQZ->addMenu(QStringLiteral("&Datei"));
-    Datei1->setObjectName(QStringLiteral("Datei1"));
-    Datei1->setFont(WindowFont());
-    Diagrammexportieren1 = Datei1->addAction(QStringLiteral("Verteilung &Exportieren (*.xls)"));
-    Diagrammexportieren1->setObjectName(QStringLiteral("Diagrammexportieren1"));
-    Hilfe1 = mmQZ->addMenu(QStringLiteral("&Hilfe"));
-    Hilfe1->setObjectName(QStringLiteral("Hilfe1"));
-    Hilfe1->setFont(WindowFont());
-    Info1 = Hilfe1->addAction(QStringLiteral("Info ..."));
-    Info1->setObjectName(QStringLiteral("Info1"));
+    QMenu* menu = nullptr;
+    for (const MenuEntry& entry : kMainMenu) {
+        if (entry.isMenu) {
+            menu = mmQZ->addMenu(Text(entry.caption));
+            menu->setObjectName(Text(entry.name));
+            menu->setFont(WindowFont());
+            (entry.id == MenuId::Datei1 ? Datei1 : Hilfe1) = menu;
+            continue;
+        }
+        QAction* action = menu->addAction(Text(entry.caption));
+        action->setObjectName(Text(entry.name));
+        (entry.id == MenuId::Info1 ? Info1 : Diagrammexportieren1) = action;
+    }
 }
 
 // Qt's own dialog: it looks and behaves the same on every desktop and tests can drive it.
@@ -231,13 +255,13 @@ QFileDialog& TfrmQZ::SaveDialog() {
         return *sdDiag;
     }
     sdDiag = new QFileDialog(this);
-    sdDiag->setObjectName(QStringLiteral("sdDiag"));
+    sdDiag->setObjectName(Text(kSaveDialogName));
     sdDiag->setOption(QFileDialog::DontUseNativeDialog, true);
     sdDiag->setOption(QFileDialog::DontConfirmOverwrite, true);
     sdDiag->setAcceptMode(QFileDialog::AcceptSave);
     sdDiag->setFileMode(QFileDialog::AnyFile);
-    sdDiag->setNameFilters({QStringLiteral("Excel-Datei (*.xls)")});
-    sdDiag->setDefaultSuffix(QStringLiteral("xls"));
+    sdDiag->setNameFilters({Text(kExportFilterName)});
+    sdDiag->setDefaultSuffix(Text(kExportSuffix));
     SizeSaveDialog(*sdDiag, screen()->availableGeometry().size());
     // Return in the name field can accept the dialog while the name completer's list is
     // open; the list would then stay on screen and swallow the next click in the window.
@@ -280,75 +304,93 @@ void TfrmQZ::showEvent(QShowEvent* event) {
     }
 }
 
-std::array<UpDown*, kDieTypeCount> TfrmQZ::DiceUpDowns() const {
-    return {udw4, udw6, udw8, udw10, udw12, udw20};
-}
-
-std::array<QLabel*, kDieTypeCount> TfrmQZ::DiceLabels() const {
-    return {lblw4, lblw6, lblw8, lblw10, lblw12, lblw20};
-}
-
-ChartView TfrmQZ::Chart() {
-    return ChartView{*imgP, *imgcy, *imgcx, *lbldiamax};
-}
-
 void TfrmQZ::udw4Click() {
-    ShowPosition(*lblw4, *udw4);
+    logic_.UpDownClicked(ControlId::udw4);
 }
 void TfrmQZ::udw6Click() {
-    ShowPosition(*lblw6, *udw6);
+    logic_.UpDownClicked(ControlId::udw6);
 }
 void TfrmQZ::udw8Click() {
-    ShowPosition(*lblw8, *udw8);
+    logic_.UpDownClicked(ControlId::udw8);
 }
 void TfrmQZ::udw10Click() {
-    ShowPosition(*lblw10, *udw10);
+    logic_.UpDownClicked(ControlId::udw10);
 }
 void TfrmQZ::udw12Click() {
-    ShowPosition(*lblw12, *udw12);
+    logic_.UpDownClicked(ControlId::udw12);
 }
 void TfrmQZ::udw20Click() {
-    ShowPosition(*lblw20, *udw20);
+    logic_.UpDownClicked(ControlId::udw20);
 }
 void TfrmQZ::udSClick() {
-    ShowPosition(*lblS, *udS);
+    logic_.UpDownClicked(ControlId::udS);
 }
 void TfrmQZ::udmaxClick() {
-    ShowPosition(*lblmax, *udmax);
+    logic_.UpDownClicked(ControlId::udmax);
 }
 
 // The command greys both buttons, which takes the focus away; the button that ran it gets
 // it back, so the next Space or Return reaches it.
 void TfrmQZ::btncalcClick() {
-    CalculateSingleValue(state_, *this, decimalSeparator_);
+    logic_.ButtonClicked(ControlId::btncalc);
     btncalc->setFocus(Qt::OtherFocusReason);
 }
 
 void TfrmQZ::udTSClick() {
-    ShowPosition(*lblTS, *udTS);
-    ApplyStep(udTS->Position());
+    logic_.UpDownClicked(ControlId::udTS);
 }
 
 void TfrmQZ::FormShow() {
-    state_.lastMarkX = 0;
-    state_.lastMarkY = 0;
-    ApplyStep(udTS->Position());
+    logic_.FormShow();
 }
 
 void TfrmQZ::btndrawClick() {
-    CalculateDistribution(state_, *this);
+    logic_.ButtonClicked(ControlId::btndraw);
     btndraw->setFocus(Qt::OtherFocusReason);
 }
 
 void TfrmQZ::imgPMouseMove(int x, int y) {
-    ChartPointerMoved(state_, Chart(), *this, x, y, decimalSeparator_);
-    if (!state_.distribution.empty()) {
+    logic_.PointerMoved(x, y);
+    if (!State().distribution.empty()) {
         imgP->setAccessibleDescription(
-            ChartDescription(static_cast<int>(state_.distribution.size() - 1), lblP->text()));
+            ChartDescription(static_cast<int>(State().distribution.size() - 1), lblP->text()));
     }
 }
 
 void TfrmQZ::Info1Click() {
+    logic_.MenuChosen(MenuId::Info1);
+}
+
+void TfrmQZ::Diagrammexportieren1Click() {
+    logic_.MenuChosen(MenuId::Diagrammexportieren1);
+}
+
+std::int16_t TfrmQZ::Position(ControlId upDown) const {
+    return Widget<UpDown>(upDown)->Position();
+}
+
+void TfrmQZ::SetPosition(ControlId upDown, std::int16_t position) {
+    Widget<UpDown>(upDown)->SetPosition(position);
+}
+
+void TfrmQZ::SetCaption(ControlId label, std::string_view text) {
+    SetAutoSizedCaption(*Widget<QLabel>(label), Text(text));
+}
+
+void TfrmQZ::SetEnabled(ControlId button, bool enabled) {
+    Widget<QWidget>(button)->setEnabled(enabled);
+}
+
+void TfrmQZ::ShowImage(ControlId image) {
+    // The screen shows it at the next repaint, after the handler.
+    Widget<QWidget>(image)->update();
+    if (image == ControlId::imgP) {
+        imgP->setAccessibleDescription(
+            ChartDescription(static_cast<int>(State().distribution.size()) - 1, QString()));
+    }
+}
+
+void TfrmQZ::ShowInfoWindow() {
     if (frmInfo == nullptr) {
         return;
     }
@@ -357,23 +399,7 @@ void TfrmQZ::Info1Click() {
     frmInfo->activateWindow();
 }
 
-void TfrmQZ::Diagrammexportieren1Click() {
-    ExportDistribution(ExportCounts(state_));
-}
-
-void TfrmQZ::ApplyStep(std::int32_t step) {
-    const DicePool pool = PoolForStep(step);
-    const auto upDowns = DiceUpDowns();
-    const auto labels = DiceLabels();
-    for (std::size_t i = 0; i < upDowns.size(); ++i) {
-        upDowns[i]->SetPosition(pool[i]);
-    }
-    for (std::size_t i = 0; i < upDowns.size(); ++i) {
-        ShowPosition(*labels[i], *upDowns[i]);
-    }
-}
-
-void TfrmQZ::ExportDistribution(const CumulativeCounts& counts) {
+void TfrmQZ::SaveExport(std::string_view bytes) {
     QFileDialog& dialog = SaveDialog();
     if (!exportFileName_.isEmpty()) {
         dialog.selectFile(exportFileName_);
@@ -384,38 +410,8 @@ void TfrmQZ::ExportDistribution(const CumulativeCounts& counts) {
     }
     // Kept also when the writing fails: the next dialog proposes it again.
     exportFileName_ = *path;
-    const std::string bytes = DistributionFileText(counts, state_.distribution, decimalSeparator_);
     // UTF-8 on every system (platform::WriteFile's contract); encodeName is ANSI on Windows.
     platform::WriteFile(path->toStdString(), [&](platform::ByteOutput& out) { out.Write(bytes); });
-}
-
-std::int16_t TfrmQZ::DiceCountPosition(int dieType) const {
-    return DiceUpDowns().at(static_cast<std::size_t>(dieType))->Position();
-}
-
-std::int16_t TfrmQZ::ThresholdPosition() const {
-    return udS->Position();
-}
-
-std::int16_t TfrmQZ::MaximumPosition() const {
-    return udmax->Position();
-}
-
-void TfrmQZ::SetProbabilityText(const std::string& text) {
-    SetAutoSizedCaption(*lblP, QString::fromStdString(text));
-}
-
-void TfrmQZ::SetDistributionButtonEnabled(bool enabled) {
-    btndraw->setEnabled(enabled);
-}
-
-void TfrmQZ::SetSingleValueButtonEnabled(bool enabled) {
-    btncalc->setEnabled(enabled);
-}
-
-void TfrmQZ::RedrawChart(std::int32_t n) {
-    DrawDistribution(Chart(), state_.distribution, n);
-    imgP->setAccessibleDescription(ChartDescription(n, QString()));
 }
 
 } // namespace qz

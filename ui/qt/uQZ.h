@@ -1,20 +1,17 @@
 #pragma once
 
-// How a click becomes a result: every control's signal runs one handler of TfrmQZ through
-// RunHandler (ui/qt/application.h), so an exception reaches the user as a message box. The
-// value labels' handlers only copy their up-down's position. btncalcClick and btndrawClick
-// run a command of the calculator (calculator/calculator.h) on the window's CalculatorState;
-// the command reads the up-downs and writes lblP, the buttons and the chart back through the
-// window's CalculatorWindow operations. A pointer move over the chart (imgPMouseMove) moves
-// the marks and writes the entry under the pointer through the same SetProbabilityText, so
-// lblP has one writer and one sizing rule (ui/caption.h, also for every other label). The
-// chart (ui/qt/chart.h) keeps the retained images and paints them; where its ticks, points and
-// readout columns fall is plain arithmetic in ui/qt/chart_geometry.h. The export reads the same
-// state and builds its save dialog sdDiag on first use.
+// The Qt realisation of the main window of window/: its widgets are made from the control
+// table (window/controls.h), every control's signal runs one handler of TfrmQZ through
+// RunHandler (ui/qt/application.h), so an exception reaches the user as a message box, and
+// each handler passes its event to the window's logic (window/main_window.h). The logic
+// answers through TfrmQZ's MainView operations: captions (one sizing rule, ui/qt/caption.h),
+// up-down positions, button states, and the chart's retained images, which the image
+// controls (ui/qt/chart.h) copy to the screen. The export's bytes come from the logic; the
+// save dialog sdDiag, built on first use, and the file writing are this window's.
 
-#include "calculator/calculator.h"
 #include "ui/qt/chart.h"
 #include "ui/qt/updown.h"
+#include "window/main_window.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -39,7 +36,7 @@ using SaveDialogRunner = std::function<std::optional<QString>(QFileDialog& dialo
 // The default: the dialog shown modally.
 std::optional<QString> ExecSaveDialog(QFileDialog& dialog);
 
-class TfrmQZ : public QMainWindow, public CalculatorWindow {
+class TfrmQZ : public QMainWindow, public MainView {
     Q_OBJECT
 public:
     explicit TfrmQZ(QWidget* parent = nullptr);
@@ -76,7 +73,7 @@ public:
     UpDown* udTS = nullptr;
     QLabel* Label6 = nullptr;
     QGroupBox* GroupBox5 = nullptr;
-    RetainedImage* imgP = nullptr;
+    ImageControl* imgP = nullptr;
     QPushButton* btndraw = nullptr;
     QLabel* Label1 = nullptr;
     QLabel* Label8 = nullptr;
@@ -84,8 +81,8 @@ public:
     QGroupBox* GroupBox6 = nullptr;
     UpDown* udmax = nullptr;
     QLabel* lblmax = nullptr;
-    RetainedImage* imgcy = nullptr;
-    RetainedImage* imgcx = nullptr;
+    ImageControl* imgcy = nullptr;
+    ImageControl* imgcx = nullptr;
     QMenuBar* mmQZ = nullptr;
     QMenu* Datei1 = nullptr;
     QMenu* Hilfe1 = nullptr;
@@ -111,25 +108,26 @@ public:
     void Diagrammexportieren1Click();
 
     // The pool of a step into the six dice counts and their labels.
-    void ApplyStep(std::int32_t step);
-    // Asks for a file name, then writes the pool and the distribution table.
-    void ExportDistribution(const CumulativeCounts& counts);
+    void ApplyStep(std::int32_t step) { logic_.ApplyStep(step); }
+    // The chart drawn anew for maximum n from the table as it stands.
+    void RedrawChart(std::int32_t n) { logic_.RedrawChart(n); }
 
-    CalculatorState& State() { return state_; }
-    ChartView Chart();
+    MainWindowLogic& Logic() { return logic_; }
+    CalculatorState& State() { return logic_.State(); }
     void SetSaveDialogRunner(SaveDialogRunner runner) { runSaveDialog_ = std::move(runner); }
     // The separator of every probability text the window makes from now on.
-    void SetDecimalSeparator(char separator) { decimalSeparator_ = separator; }
-    char DecimalSeparator() const { return decimalSeparator_; }
+    void SetDecimalSeparator(char separator) { logic_.SetDecimalSeparator(separator); }
+    char DecimalSeparator() const { return logic_.DecimalSeparator(); }
 
-    // CalculatorWindow
-    std::int16_t DiceCountPosition(int dieType) const override;
-    std::int16_t ThresholdPosition() const override;
-    std::int16_t MaximumPosition() const override;
-    void SetProbabilityText(const std::string& text) override;
-    void SetDistributionButtonEnabled(bool enabled) override;
-    void SetSingleValueButtonEnabled(bool enabled) override;
-    void RedrawChart(std::int32_t n) override;
+    // MainView
+    std::int16_t Position(ControlId upDown) const override;
+    void SetPosition(ControlId upDown, std::int16_t position) override;
+    void SetCaption(ControlId label, std::string_view text) override;
+    void SetEnabled(ControlId button, bool enabled) override;
+    void ShowImage(ControlId image) override;
+    void ShowInfoWindow() override;
+    // Asks for a file name, then writes the bytes there, replacing the file as a whole.
+    void SaveExport(std::string_view bytes) override;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -140,11 +138,12 @@ private:
     void NameForAssistiveTechnology();
     QFileDialog& SaveDialog(); // sdDiag, built on first use
     void ConnectHandlers();
-    std::array<UpDown*, kDieTypeCount> DiceUpDowns() const;
-    std::array<QLabel*, kDieTypeCount> DiceLabels() const;
+    template <typename T> T* Widget(ControlId id) const {
+        return static_cast<T*>(controls_[static_cast<std::size_t>(id)]);
+    }
 
-    CalculatorState state_;
-    char decimalSeparator_ = '.';
+    MainWindowLogic logic_;
+    std::array<QWidget*, kMainControlCount> controls_{};
     SaveDialogRunner runSaveDialog_ = ExecSaveDialog;
     QString exportFileName_; // the last confirmed path, proposed by the next dialog
 };

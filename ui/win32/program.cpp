@@ -1,15 +1,12 @@
 #include "ui/win32/program.h"
 
-#include "calculator/calculator.h"
-#include "export/distribution_file.h"
 #include "platform/file_output.h"
 #include "platform/locale.h"
-#include "probability/dice.h"
-#include "probability/number_text.h"
-#include "ui/qt/chart_geometry.h"
-#include "ui/win32/raster.h"
 #include "ui/win32/scaling.h"
+#include "window/controls.h"
+#include "window/main_window.h"
 #include "window/placement.h"
+#include "window/raster.h"
 
 #include "platform/windows/windows_api.h"
 
@@ -108,96 +105,9 @@ void ShowError(HWND owner, std::exception_ptr error) noexcept {
 
 // --- The layout -----------------------------------------------------------------------------
 
-enum class Kind { GroupBox, Label, UpDown, Button, Image };
-enum class FontKind { Window, Bold, InfoTitle };
-constexpr int kFontCount = 3;
-
-struct ControlSpec {
-    const char* name;
-    Kind kind;
-    int parent; // index of the group box, -1 for the client area
-    int x, y, width, height;
-    const wchar_t* caption;
-    FontKind font;
-    bool rightAligned;
-    int minimum, maximum, start; // up-downs
-};
-
-// clang-format off
-enum Control : int {
-    GroupBox1, GroupBox2, GroupBox3, GroupBox4, GroupBox5, btncalc, GroupBox6, btndraw,
-    lblw4, Label2, Label3, lblw6, Label5, lblw8, Label7, lblw10, Label9, lblw12, Label11, lblw20,
-    udw4, udw6, udw8, udw10, udw12, udw20,
-    lblS, Label4, udS,
-    lblP,
-    lblTS, Label6, udTS,
-    imgP, Label1, Label8, lbldiamax, imgcy, imgcx,
-    lblmax, Label10, udmax,
-    kControlCount
-};
-
-constexpr auto W = FontKind::Window;
-constexpr auto B = FontKind::Bold;
-constexpr int S = kMinCount;
-constexpr int C = kMaxCount;
-
-constexpr std::array<ControlSpec, kControlCount> kControls{{
-    {"GroupBox1", Kind::GroupBox, -1, 5, 45, 321, 41, L"Würfel", W, false, 0, 0, 0},
-    {"GroupBox2", Kind::GroupBox, -1, 85, 0, 91, 41, L"Würfelergebnis", W, false, 0, 0, 0},
-    {"GroupBox3", Kind::GroupBox, -1, 5, 90, 256, 41, L"Wahrscheinlichkeit", W, false, 0, 0, 0},
-    {"GroupBox4", Kind::GroupBox, -1, 5, 0, 76, 41, L"Trefferstufe", W, false, 0, 0, 0},
-    {"GroupBox5", Kind::GroupBox, -1, 5, 135, 321, 236, L"Wahrscheinlichkeitsverteilung", W, false, 0, 0, 0},
-    {"btncalc", Kind::Button, -1, 265, 90, 61, 21, L"Einzelwert", W, false, 0, 0, 0},
-    {"GroupBox6", Kind::GroupBox, -1, 180, 0, 146, 41, L"Verteilung berechnen", W, false, 0, 0, 0},
-    {"btndraw", Kind::Button, -1, 265, 110, 61, 21, L"Verteilung", W, false, 0, 0, 0},
-    {"lblw4", Kind::Label, GroupBox1, 5, 15, 9, 16, L"0", B, false, 0, 0, 0},
-    {"Label2", Kind::Label, GroupBox1, 25, 15, 23, 16, L"W4", B, false, 0, 0, 0},
-    {"Label3", Kind::Label, GroupBox1, 75, 15, 23, 16, L"W6", B, false, 0, 0, 0},
-    {"lblw6", Kind::Label, GroupBox1, 55, 15, 9, 16, L"0", B, false, 0, 0, 0},
-    {"Label5", Kind::Label, GroupBox1, 125, 15, 23, 16, L"W8", B, false, 0, 0, 0},
-    {"lblw8", Kind::Label, GroupBox1, 105, 15, 9, 16, L"0", B, false, 0, 0, 0},
-    {"Label7", Kind::Label, GroupBox1, 175, 15, 31, 16, L"W10", B, false, 0, 0, 0},
-    {"lblw10", Kind::Label, GroupBox1, 155, 15, 9, 16, L"0", B, false, 0, 0, 0},
-    {"Label9", Kind::Label, GroupBox1, 230, 15, 31, 16, L"W12", B, false, 0, 0, 0},
-    {"lblw12", Kind::Label, GroupBox1, 210, 15, 9, 16, L"0", B, false, 0, 0, 0},
-    {"Label11", Kind::Label, GroupBox1, 285, 15, 31, 16, L"W20", B, false, 0, 0, 0},
-    {"lblw20", Kind::Label, GroupBox1, 265, 15, 9, 16, L"0", B, false, 0, 0, 0},
-    {"udw4", Kind::UpDown, GroupBox1, 15, 15, 11, 16, L"", W, false, S, C, 0},
-    {"udw6", Kind::UpDown, GroupBox1, 65, 15, 11, 16, L"", W, false, S, C, 0},
-    {"udw8", Kind::UpDown, GroupBox1, 115, 15, 11, 16, L"", W, false, S, C, 0},
-    {"udw10", Kind::UpDown, GroupBox1, 165, 15, 11, 16, L"", W, false, S, C, 0},
-    {"udw12", Kind::UpDown, GroupBox1, 220, 15, 11, 16, L"", W, false, S, C, 0},
-    {"udw20", Kind::UpDown, GroupBox1, 275, 15, 11, 16, L"", W, false, S, C, 0},
-    {"lblS", Kind::Label, GroupBox2, 45, 15, 17, 16, L"10", B, false, 0, 0, 0},
-    {"Label4", Kind::Label, GroupBox2, 10, 15, 18, 16, L"X>", B, false, 0, 0, 0},
-    {"udS", Kind::UpDown, GroupBox2, 30, 15, 11, 16, L"", W, false, kMinThreshold, kMaxThreshold, 10},
-    {"lblP", Kind::Label, GroupBox3, 5, 15, 62, 16, L"P(X>10)=", B, false, 0, 0, 0},
-    {"lblTS", Kind::Label, GroupBox4, 45, 15, 9, 16, L"3", B, false, 0, 0, 0},
-    {"Label6", Kind::Label, GroupBox4, 5, 15, 21, 16, L"TS", B, false, 0, 0, 0},
-    {"udTS", Kind::UpDown, GroupBox4, 30, 15, 11, 16, L"", W, false, kMinStep, kMaxStep, kMinStep},
-    {"imgP", Kind::Image, GroupBox5, 10, 15, 306, 206, L"", W, false, 0, 0, 0},
-    {"Label1", Kind::Label, GroupBox5, 4, 15, 6, 13, L"1", W, false, 0, 0, 0},
-    {"Label8", Kind::Label, GroupBox5, 4, 221, 6, 13, L"0", W, false, 0, 0, 0},
-    {"lbldiamax", Kind::Label, GroupBox5, 305, 221, 12, 13, L"10", W, true, 0, 0, 0},
-    {"imgcy", Kind::Image, GroupBox5, 5, 15, 6, 206, L"", W, false, 0, 0, 0},
-    {"imgcx", Kind::Image, GroupBox5, 10, 220, 306, 6, L"", W, false, 0, 0, 0},
-    {"lblmax", Kind::Label, GroupBox6, 114, 15, 17, 16, L"20", B, false, 0, 0, 0},
-    {"Label10", Kind::Label, GroupBox6, 10, 15, 90, 16, L"Maximalwert:", B, false, 0, 0, 0},
-    {"udmax", Kind::UpDown, GroupBox6, 100, 15, 11, 16, L"", W, false, kMinMaximum, kMaxMaximum, 20},
-}};
-// clang-format on
-
-constexpr std::array<int, kDieTypeCount> kDiceUpDowns{udw4, udw6, udw8, udw10, udw12, udw20};
-constexpr std::array<int, kDieTypeCount> kDiceLabels{lblw4, lblw6, lblw8, lblw10, lblw12, lblw20};
-
-constexpr int kClientWidth = 331;
-constexpr int kClientHeight = 376;
-constexpr POINT kMainPlace{601, 149};
-constexpr POINT kInfoPlace{548, 265};
 constexpr int kControlIdBase = 100;
 // Above IDOK and IDCANCEL, which the dialog keys send.
-constexpr UINT kExportCommand = 40001;
-constexpr UINT kInfoCommand = 40002;
+constexpr UINT kMenuIdBase = 40001;
 
 // Without WS_CLIPCHILDREN: the group boxes draw only their frames, the window the ground
 // beneath them.
@@ -211,15 +121,20 @@ const wchar_t* const kMainClass = L"TfrmQZ";
 const wchar_t* const kInfoClass = L"TfrmInfo";
 const wchar_t* const kChartClass = L"QzChartArea";
 
-// A design rectangle in the client area.
-RECT ClientRect(const ControlSpec& spec) {
-    int x = spec.x;
-    int y = spec.y;
-    if (spec.parent >= 0) {
-        x += kControls[static_cast<std::size_t>(spec.parent)].x;
-        y += kControls[static_cast<std::size_t>(spec.parent)].y;
+std::size_t Index(ControlId id) {
+    return static_cast<std::size_t>(id);
+}
+
+// A control's design rectangle in the client area.
+RECT ClientRect(ControlId id) {
+    const Control& control = ControlOf(id);
+    int x = control.place.x;
+    int y = control.place.y;
+    if (control.parent != ControlId::Client) {
+        x += ControlOf(control.parent).place.x;
+        y += ControlOf(control.parent).place.y;
     }
-    return RECT{x, y, x + spec.width, y + spec.height};
+    return RECT{x, y, x + control.place.width, y + control.place.height};
 }
 
 RECT ScaledRect(const RECT& design, int dpi) {
@@ -227,8 +142,11 @@ RECT ScaledRect(const RECT& design, int dpi) {
                 Scaled(design.bottom, dpi)};
 }
 
-// The three fonts at one dpi: "MS Sans Serif" 11 px, 13 px bold, and 16 px bold for the
-// info window's title.
+bool Inside(const RECT& r, int x, int y) {
+    return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+}
+
+// The window's three fonts at one dpi, "MS Sans Serif" at the room's heights.
 class Fonts {
 public:
     Fonts() = default;
@@ -238,19 +156,18 @@ public:
 
     void Create(int dpi) {
         Release();
-        fonts_[0] = Make(11, FW_NORMAL, dpi);
-        fonts_[1] = Make(13, FW_BOLD, dpi);
-        fonts_[2] = Make(16, FW_BOLD, dpi);
+        for (const FontRole role : {FontRole::Window, FontRole::Bold, FontRole::InfoTitle}) {
+            const FontSpec spec = FontOf(role);
+            // A negative height is the character height without the internal leading.
+            fonts_[static_cast<std::size_t>(role)] = CreateFontW(
+                -Scaled(spec.pixelHeight, dpi), 0, 0, 0, spec.bold ? FW_BOLD : FW_NORMAL, FALSE,
+                FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, L"MS Sans Serif");
+        }
     }
-    HFONT Get(FontKind kind) const { return fonts_[static_cast<std::size_t>(kind)]; }
+    HFONT Get(FontRole role) const { return fonts_[static_cast<std::size_t>(role)]; }
 
 private:
-    static HFONT Make(int pixels, int weight, int dpi) {
-        // A negative height is the character height without the internal leading.
-        return CreateFontW(-Scaled(pixels, dpi), 0, 0, 0, weight, FALSE, FALSE, FALSE,
-                           DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                           DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, L"MS Sans Serif");
-    }
     void Release() {
         for (HFONT& font : fonts_) {
             if (font != nullptr) {
@@ -259,10 +176,10 @@ private:
             }
         }
     }
-    std::array<HFONT, kFontCount> fonts_{};
+    std::array<HFONT, 3> fonts_{};
 };
 
-std::uint32_t Rgb(COLORREF color) {
+std::uint32_t FromColorRef(COLORREF color) {
     return (static_cast<std::uint32_t>(GetRValue(color)) << 16) |
            (static_cast<std::uint32_t>(GetGValue(color)) << 8) | GetBValue(color);
 }
@@ -272,16 +189,17 @@ int DpiOf(HWND window) {
     return dpi > 0 ? static_cast<int>(dpi) : kDesignDpi;
 }
 
-// The outer rectangle of a window with this client size at dpi.
+// The outer size of a window with this client size at dpi.
 SIZE FrameSize(int clientWidth, int clientHeight, DWORD style, DWORD exStyle, bool menu, int dpi) {
     RECT frame{0, 0, clientWidth, clientHeight};
     AdjustWindowRectExForDpi(&frame, style, menu ? TRUE : FALSE, exStyle, static_cast<UINT>(dpi));
     return SIZE{frame.right - frame.left, frame.bottom - frame.top};
 }
 
-// The designed place, moved into the work area of the monitor it falls on when the frame
-// would not lie inside it.
-POINT Placed(POINT designed, SIZE frame) {
+// The designed place at dpi, moved into the work area of the monitor it falls on when the
+// frame would not lie inside it.
+POINT Placed(const WindowSpec& spec, SIZE frame, int dpi) {
+    const POINT designed{Scaled(spec.left, dpi), Scaled(spec.top, dpi)};
     const HMONITOR monitor = MonitorFromPoint(designed, MONITOR_DEFAULTTONEAREST);
     MONITORINFO info{};
     info.cbSize = sizeof info;
@@ -295,12 +213,6 @@ POINT Placed(POINT designed, SIZE frame) {
     return POINT{place.x, place.y};
 }
 
-// --- The main window ------------------------------------------------------------------------
-
-class MainWindow;
-MainWindow* gMain = nullptr;
-HWND gInfo = nullptr;
-
 // Runs a handler; an exception leaving it is shown in the error box.
 template <typename Handler> void Run(HWND owner, Handler&& handler) {
     try {
@@ -308,572 +220,6 @@ template <typename Handler> void Run(HWND owner, Handler&& handler) {
     } catch (...) {
         ShowError(owner, std::current_exception());
     }
-}
-
-class MainWindow final : public CalculatorWindow {
-public:
-    explicit MainWindow(HINSTANCE instance) : instance_(instance) {}
-
-    HWND Handle() const { return window_; }
-    void Attach(HWND window) { window_ = window; }
-
-    void Create() {
-        dpi_ = DpiOf(nullptr);
-        separator_ = platform::LocaleDecimalSeparator();
-        const SIZE frame = FrameSize(Scaled(kClientWidth, dpi_), Scaled(kClientHeight, dpi_),
-                                     kMainStyle, kMainExStyle, true, dpi_);
-        window_ =
-            CreateWindowExW(kMainExStyle, kMainClass, L"Wahrscheinlichkeitsrechner Würfelsystem QZ",
-                            kMainStyle, CW_USEDEFAULT, CW_USEDEFAULT, frame.cx, frame.cy, nullptr,
-                            CreateMainMenu(), instance_, this);
-        if (window_ == nullptr) {
-            throw std::runtime_error("Das Fenster konnte nicht erstellt werden");
-        }
-    }
-
-    // The window procedure's work; false where the default procedure is to run.
-    bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
-
-    void FormShow() {
-        state_.lastMarkX = 0;
-        state_.lastMarkY = 0;
-        ApplyStep(Position(udTS));
-    }
-
-    // CalculatorWindow
-    std::int16_t DiceCountPosition(int dieType) const override {
-        return Position(kDiceUpDowns.at(static_cast<std::size_t>(dieType)));
-    }
-    std::int16_t ThresholdPosition() const override { return Position(udS); }
-    std::int16_t MaximumPosition() const override { return Position(udmax); }
-    void SetProbabilityText(const std::string& text) override { SetCaption(lblP, Wide(text)); }
-    void SetDistributionButtonEnabled(bool enabled) override {
-        EnableWindow(controls_[btndraw], enabled ? TRUE : FALSE);
-    }
-    void SetSingleValueButtonEnabled(bool enabled) override {
-        EnableWindow(controls_[btncalc], enabled ? TRUE : FALSE);
-    }
-    void RedrawChart(std::int32_t n) override;
-
-    // The chart area's own window.
-    LRESULT ChartMessage(HWND area, UINT message, WPARAM wParam, LPARAM lParam);
-
-private:
-    HMENU CreateMainMenu();
-    void CreateControls();
-    void Layout();
-    void SetCaption(int control, const std::wstring& caption);
-    void AutoSize(int control);
-    std::int16_t Position(int upDown) const;
-    void SetPosition(int upDown, std::int16_t position);
-    void ShowPosition(int label, int upDown) {
-        SetCaption(label, Wide(IntegerText(Position(upDown))));
-    }
-    void ApplyStep(std::int32_t step);
-    void UpDownClicked(int upDown);
-    void ButtonClicked(int button);
-    void Export();
-    void ShowInfo();
-    void DrawLabel(const DRAWITEMSTRUCT& item);
-
-    // The images at raster scale: design sizes at 96 dpi times ChartPixelFactor.
-    int ChartFactor() const { return ChartPixelFactor(dpi_); }
-    int RasterDpi() const { return dpi_ / ChartFactor(); }
-    RECT RasterRect(int image) const; // in the chart area's raster pixels
-    RECT AreaDesignRect() const;
-    Raster& Image(std::optional<Raster>& image, int control);
-    void ChartPointerMoved(std::int32_t x, std::int32_t y);
-    void PaintCursorMarks(std::int32_t x, std::int32_t y, std::uint32_t color);
-    void InvalidateImages();
-    void PaintArea(HDC dc);
-    // The non-white strip pixels over a rectangle of the chart area (raster pixels), drawn
-    // with dc's origin at the area's top-left scaled by the chart factor.
-    void PaintStripMarks(HDC dc, POINT areaOrigin, const RECT& clip) const;
-
-    HINSTANCE instance_;
-    HWND window_ = nullptr;
-    HWND area_ = nullptr;
-    std::array<HWND, kControlCount> controls_{};
-    std::array<std::int16_t, kControlCount> positions_{};
-    int dpi_ = kDesignDpi;
-    Fonts fonts_;
-    HBRUSH face_ = GetSysColorBrush(COLOR_BTNFACE);
-    CalculatorState state_;
-    char separator_ = '.';
-    std::optional<Raster> chart_;
-    std::optional<Raster> stripY_;
-    std::optional<Raster> stripX_;
-    bool holdingPointer_ = false;
-    HWND focus_ = nullptr;
-    std::wstring exportPath_;
-};
-
-HMENU MainWindow::CreateMainMenu() {
-    HMENU bar = CreateMenu();
-    HMENU file = CreatePopupMenu();
-    HMENU help = CreatePopupMenu();
-    AppendMenuW(file, MF_STRING, kExportCommand, L"Verteilung &Exportieren (*.xls)");
-    AppendMenuW(help, MF_STRING, kInfoCommand, L"Info ...");
-    AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(file), L"&Datei");
-    AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(help), L"&Hilfe");
-    return bar;
-}
-
-void MainWindow::CreateControls() {
-    fonts_.Create(dpi_);
-    for (std::size_t i = 0; i < kControls.size(); ++i) {
-        const ControlSpec& spec = kControls[i];
-        const auto id =
-            reinterpret_cast<HMENU>(static_cast<INT_PTR>(kControlIdBase + static_cast<int>(i)));
-        const wchar_t* className = L"STATIC";
-        DWORD style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS;
-        switch (spec.kind) {
-        case Kind::GroupBox:
-            className = L"BUTTON";
-            style |= BS_GROUPBOX;
-            break;
-        case Kind::Button:
-            className = L"BUTTON";
-            style |= BS_PUSHBUTTON | WS_TABSTOP;
-            break;
-        case Kind::Label:
-            // Drawn by the window: its text, and the strip marks that lie over it.
-            style |= SS_OWNERDRAW;
-            break;
-        case Kind::UpDown:
-            // No buddy, no wrap, no arrow keys: the user steps it with the mouse only.
-            className = UPDOWN_CLASSW;
-            break;
-        case Kind::Image:
-            continue; // painted by the chart area
-        }
-        controls_[i] = CreateWindowExW(0, className, spec.caption, style, 0, 0, 0, 0, window_, id,
-                                       instance_, nullptr);
-        if (controls_[i] == nullptr) {
-            throw std::runtime_error("Ein Steuerelement konnte nicht erstellt werden");
-        }
-        if (spec.kind == Kind::UpDown) {
-            SendMessageW(controls_[i], UDM_SETRANGE32, static_cast<WPARAM>(spec.minimum),
-                         static_cast<LPARAM>(spec.maximum));
-            SendMessageW(controls_[i], UDM_SETPOS32, 0, static_cast<LPARAM>(spec.start));
-            // One step for as long as an arrow is held: no acceleration.
-            UDACCEL accel{0, 1};
-            SendMessageW(controls_[i], UDM_SETACCEL, 1, reinterpret_cast<LPARAM>(&accel));
-            positions_[i] = static_cast<std::int16_t>(spec.start);
-        }
-    }
-    area_ = CreateWindowExW(0, kChartClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0, 0,
-                            0, window_, nullptr, instance_, this);
-    // Stacking: the labels over the chart area (they draw the marks that lie over them), the
-    // area over the group boxes, which only draw their frames.
-    SetWindowPos(area_, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    for (std::size_t i = 0; i < kControls.size(); ++i) {
-        if (kControls[i].kind == Kind::GroupBox) {
-            SetWindowPos(controls_[i], HWND_BOTTOM, 0, 0, 0, 0,
-                         SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-        }
-    }
-    Layout();
-}
-
-void MainWindow::Layout() {
-    for (std::size_t i = 0; i < kControls.size(); ++i) {
-        const ControlSpec& spec = kControls[i];
-        if (controls_[i] == nullptr) {
-            continue;
-        }
-        SendMessageW(controls_[i], WM_SETFONT, reinterpret_cast<WPARAM>(fonts_.Get(spec.font)),
-                     FALSE);
-        const RECT place = ScaledRect(ClientRect(spec), dpi_);
-        MoveWindow(controls_[i], place.left, place.top, place.right - place.left,
-                   place.bottom - place.top, FALSE);
-        if (spec.kind == Kind::Label) {
-            AutoSize(static_cast<int>(i));
-        }
-    }
-    const RECT area = ScaledRect(AreaDesignRect(), dpi_);
-    // Whole chart pixels: the area is a multiple of the factor.
-    const RECT raster = RasterRect(-1);
-    MoveWindow(area_, area.left, area.top, (raster.right - raster.left) * ChartFactor(),
-               (raster.bottom - raster.top) * ChartFactor(), FALSE);
-    InvalidateRect(window_, nullptr, TRUE);
-}
-
-RECT MainWindow::AreaDesignRect() const {
-    const RECT y = ClientRect(kControls[imgcy]);
-    const RECT p = ClientRect(kControls[imgP]);
-    const RECT x = ClientRect(kControls[imgcx]);
-    return RECT{std::min({y.left, p.left, x.left}), std::min({y.top, p.top, x.top}),
-                std::max({y.right, p.right, x.right}), std::max({y.bottom, p.bottom, x.bottom})};
-}
-
-// An image's rectangle inside the chart area at raster scale; -1 gives the whole area.
-RECT MainWindow::RasterRect(int image) const {
-    const RECT area = AreaDesignRect();
-    const int dpi = RasterDpi();
-    const RECT whole = ScaledRect(area, dpi);
-    if (image < 0) {
-        return RECT{0, 0, whole.right - whole.left, whole.bottom - whole.top};
-    }
-    const RECT design = ClientRect(kControls[static_cast<std::size_t>(image)]);
-    const RECT scaled = ScaledRect(design, dpi);
-    return RECT{scaled.left - whole.left, scaled.top - whole.top, scaled.right - whole.left,
-                scaled.bottom - whole.top};
-}
-
-void MainWindow::SetCaption(int control, const std::wstring& caption) {
-    HWND label = controls_[static_cast<std::size_t>(control)];
-    if (WindowText(label) == caption) {
-        return;
-    }
-    SetWindowTextW(label, caption.c_str());
-    AutoSize(control);
-}
-
-// Width and height follow the text; a right-aligned label keeps its right edge.
-void MainWindow::AutoSize(int control) {
-    const ControlSpec& spec = kControls[static_cast<std::size_t>(control)];
-    HWND label = controls_[static_cast<std::size_t>(control)];
-    const std::wstring text = WindowText(label);
-    HDC dc = GetDC(label);
-    const HGDIOBJ old = SelectObject(dc, fonts_.Get(spec.font));
-    RECT extent{0, 0, 0, 0};
-    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &extent,
-              DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
-    TEXTMETRICW metrics{};
-    GetTextMetricsW(dc, &metrics);
-    SelectObject(dc, old);
-    ReleaseDC(label, dc);
-    const int width = extent.right - extent.left;
-    const int height = std::max<int>(extent.bottom - extent.top, metrics.tmHeight);
-    const RECT place = ScaledRect(ClientRect(spec), dpi_);
-    const int left = spec.rightAligned ? place.right - width : place.left;
-    RECT before{};
-    GetWindowRect(label, &before);
-    MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&before), 2);
-    MoveWindow(label, left, place.top, width, height, FALSE);
-    // The old place shows the background again, the new one the text.
-    InvalidateRect(window_, &before, TRUE);
-    InvalidateRect(label, nullptr, TRUE);
-}
-
-std::int16_t MainWindow::Position(int upDown) const {
-    BOOL failed = FALSE;
-    const LRESULT position = SendMessageW(controls_[static_cast<std::size_t>(upDown)], UDM_GETPOS32,
-                                          0, reinterpret_cast<LPARAM>(&failed));
-    return static_cast<std::int16_t>(position);
-}
-
-void MainWindow::SetPosition(int upDown, std::int16_t position) {
-    SendMessageW(controls_[static_cast<std::size_t>(upDown)], UDM_SETPOS32, 0, position);
-    positions_[static_cast<std::size_t>(upDown)] = Position(upDown);
-}
-
-void MainWindow::ApplyStep(std::int32_t step) {
-    const DicePool pool = PoolForStep(step);
-    for (std::size_t i = 0; i < kDiceUpDowns.size(); ++i) {
-        SetPosition(kDiceUpDowns[i], static_cast<std::int16_t>(pool[i]));
-    }
-    for (std::size_t i = 0; i < kDiceUpDowns.size(); ++i) {
-        ShowPosition(kDiceLabels[i], kDiceUpDowns[i]);
-    }
-}
-
-// A step the user made; only one that changed the position counts.
-void MainWindow::UpDownClicked(int upDown) {
-    const std::int16_t position = Position(upDown);
-    std::int16_t& known = positions_[static_cast<std::size_t>(upDown)];
-    if (position == known) {
-        return;
-    }
-    known = position;
-    for (std::size_t i = 0; i < kDiceUpDowns.size(); ++i) {
-        if (upDown == kDiceUpDowns[i]) {
-            ShowPosition(kDiceLabels[i], upDown);
-            return;
-        }
-    }
-    switch (upDown) {
-    case udS:
-        ShowPosition(lblS, udS);
-        break;
-    case udmax:
-        ShowPosition(lblmax, udmax);
-        break;
-    case udTS:
-        ShowPosition(lblTS, udTS);
-        ApplyStep(Position(udTS));
-        break;
-    default:
-        break;
-    }
-}
-
-void MainWindow::ButtonClicked(int button) {
-    HWND pressed = controls_[static_cast<std::size_t>(button)];
-    // The command disables both buttons while it computes, which takes the focus away; the
-    // pressed button gets it back, so that a second Space or Return works.
-    struct RestoreFocus {
-        HWND window;
-        HWND button;
-        ~RestoreFocus() {
-            if (GetActiveWindow() == window && IsWindowEnabled(button)) {
-                SetFocus(button);
-            }
-        }
-    } restore{window_, pressed};
-    if (button == btncalc) {
-        CalculateSingleValue(state_, *this, separator_);
-    } else {
-        CalculateDistribution(state_, *this);
-    }
-}
-
-Raster& MainWindow::Image(std::optional<Raster>& image, int control) {
-    if (!image) {
-        const RECT place = RasterRect(control);
-        image.emplace(place.right - place.left, place.bottom - place.top);
-    }
-    InvalidateImages();
-    return *image;
-}
-
-void MainWindow::InvalidateImages() {
-    InvalidateRect(area_, nullptr, FALSE);
-    for (const int label : {Label1, Label8, lbldiamax}) {
-        InvalidateRect(controls_[static_cast<std::size_t>(label)], nullptr, FALSE);
-    }
-}
-
-void MainWindow::RedrawChart(std::int32_t n) {
-    Raster& chart = Image(chart_, imgP);
-    chart.SetPenColor(kWhite);
-    chart.SetBrushColor(kWhite);
-    chart.Rectangle(0, 0, chart.Width(), chart.Height());
-    SetCaption(lbldiamax, Wide(IntegerText(n)));
-    const std::int32_t h = chart.Height();
-    chart.SetPenColor(kBlue);
-    for (const std::int32_t y : VerticalTickRows(h)) {
-        chart.MoveTo(0, y);
-        chart.LineTo(2, y);
-    }
-    for (const std::int32_t x : HorizontalTickColumns(chart.Width(), n)) {
-        chart.MoveTo(x, h - 1);
-        chart.LineTo(x, h - 3);
-    }
-    chart.SetPenColor(kRed);
-    const std::vector<ChartPoint> points =
-        CurvePoints(chart.Width(), chart.Height(), state_.distribution, n);
-    if (points.empty()) {
-        return;
-    }
-    chart.MoveTo(points.front().x, points.front().y);
-    for (std::size_t k = 1; k < points.size(); ++k) {
-        chart.LineTo(points[k].x, points[k].y);
-    }
-    // The picture shows at once, before the next message: the command has returned by then.
-    UpdateWindow(area_);
-}
-
-void MainWindow::PaintCursorMarks(std::int32_t x, std::int32_t y, std::uint32_t color) {
-    Raster& cx = Image(stripX_, imgcx);
-    Raster& cy = Image(stripY_, imgcy);
-    cx.SetPenColor(color);
-    cy.SetPenColor(color);
-    cy.MoveTo(0, y);
-    cy.LineTo(4, y);
-    const std::int32_t h = cx.Height();
-    cx.MoveTo(x, h - 1);
-    cx.LineTo(x, h - 5);
-}
-
-void MainWindow::ChartPointerMoved(std::int32_t x, std::int32_t y) {
-    PaintCursorMarks(state_.lastMarkX, state_.lastMarkY, kWhite);
-    state_.lastMarkX = x;
-    state_.lastMarkY = y;
-    PaintCursorMarks(x, y, kBlack);
-    if (state_.distribution.empty()) {
-        return;
-    }
-    const auto last = static_cast<std::int32_t>(state_.distribution.size() - 1);
-    const RECT chart = RasterRect(imgP);
-    const std::int32_t width = chart_ ? chart_->Width() : chart.right - chart.left;
-    const std::int32_t k = ReadoutIndex(width, last, x);
-    SetProbabilityText(ReadoutText(
-        k, WidenToExtended(state_.distribution[static_cast<std::size_t>(k)]), separator_));
-}
-
-void MainWindow::PaintStripMarks(HDC dc, POINT origin, const RECT& clip) const {
-    const int factor = ChartFactor();
-    const auto paint = [&](const std::optional<Raster>& strip, int control) {
-        if (!strip) {
-            return;
-        }
-        const RECT place = RasterRect(control);
-        for (int y = 0; y < strip->Height(); ++y) {
-            for (int x = 0; x < strip->Width(); ++x) {
-                const std::uint32_t pixel = strip->Pixel(x, y);
-                const int ax = place.left + x;
-                const int ay = place.top + y;
-                // White is transparent.
-                if (pixel == kWhite || ax < clip.left || ax >= clip.right || ay < clip.top ||
-                    ay >= clip.bottom) {
-                    continue;
-                }
-                const RECT cell{origin.x + ax * factor, origin.y + ay * factor,
-                                origin.x + (ax + 1) * factor, origin.y + (ay + 1) * factor};
-                const HBRUSH brush =
-                    CreateSolidBrush(RGB((pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF));
-                FillRect(dc, &cell, brush);
-                DeleteObject(brush);
-            }
-        }
-    };
-    paint(stripY_, imgcy);
-    paint(stripX_, imgcx);
-}
-
-void MainWindow::PaintArea(HDC dc) {
-    const RECT whole = RasterRect(-1);
-    const int width = whole.right;
-    const int height = whole.bottom;
-    if (width <= 0 || height <= 0) {
-        return;
-    }
-    // One picture of the area at raster scale: the window's background, the chart, and the
-    // strips' marks over both.
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height; // top-down rows
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HBITMAP section = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (section == nullptr || bits == nullptr) {
-        return;
-    }
-    auto* pixels = static_cast<std::uint32_t*>(bits);
-    std::fill(pixels, pixels + static_cast<std::ptrdiff_t>(width) * height,
-              Rgb(GetSysColor(COLOR_BTNFACE)));
-    const auto put = [&](const std::optional<Raster>& image, int control, bool transparent) {
-        if (!image) {
-            return; // no picture yet: the background shows
-        }
-        const RECT place = RasterRect(control);
-        for (int y = 0; y < image->Height(); ++y) {
-            const int ay = place.top + y;
-            for (int x = 0; x < image->Width(); ++x) {
-                const int ax = place.left + x;
-                const std::uint32_t pixel = image->Pixel(x, y);
-                if ((transparent && pixel == kWhite) || ax < 0 || ay < 0 || ax >= width ||
-                    ay >= height) {
-                    continue;
-                }
-                pixels[static_cast<std::ptrdiff_t>(ay) * width + ax] = pixel;
-            }
-        }
-    };
-    put(chart_, imgP, false);
-    put(stripY_, imgcy, true);
-    put(stripX_, imgcx, true);
-    GdiFlush();
-    HDC memory = CreateCompatibleDC(dc);
-    const HGDIOBJ old = SelectObject(memory, section);
-    const int factor = ChartFactor();
-    if (factor == 1) {
-        BitBlt(dc, 0, 0, width, height, memory, 0, 0, SRCCOPY);
-    } else {
-        SetStretchBltMode(dc, COLORONCOLOR);
-        StretchBlt(dc, 0, 0, width * factor, height * factor, memory, 0, 0, width, height, SRCCOPY);
-    }
-    SelectObject(memory, old);
-    DeleteDC(memory);
-    DeleteObject(section);
-}
-
-LRESULT MainWindow::ChartMessage(HWND area, UINT message, WPARAM wParam, LPARAM lParam) {
-    const int factor = ChartFactor();
-    // Floor division: a held pointer left of or above the area gives negative places.
-    const auto raster = [factor](int v) {
-        return v >= 0 ? v / factor : -((-v + factor - 1) / factor);
-    };
-    const auto overChart = [this](int x, int y) {
-        const auto inside = [x, y](const RECT& r) {
-            return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
-        };
-        // The strips lie over the chart's column 0 and bottom row.
-        return inside(RasterRect(imgP)) && !inside(RasterRect(imgcy)) && !inside(RasterRect(imgcx));
-    };
-    switch (message) {
-    case WM_PAINT: {
-        PAINTSTRUCT paint;
-        HDC dc = BeginPaint(area, &paint);
-        Run(window_, [&] { PaintArea(dc); });
-        EndPaint(area, &paint);
-        return 0;
-    }
-    case WM_ERASEBKGND:
-        return 1; // the picture covers the whole area
-    case WM_LBUTTONDOWN: {
-        const int x = raster(GET_X_LPARAM(lParam));
-        const int y = raster(GET_Y_LPARAM(lParam));
-        if (overChart(x, y)) {
-            // The chart holds the pointer while the button pressed over it is held.
-            SetCapture(area);
-            holdingPointer_ = true;
-        }
-        return 0;
-    }
-    case WM_LBUTTONUP:
-        if (holdingPointer_) {
-            ReleaseCapture();
-        }
-        return 0;
-    case WM_CAPTURECHANGED:
-        holdingPointer_ = false;
-        return 0;
-    case WM_MOUSEMOVE: {
-        const int x = raster(GET_X_LPARAM(lParam));
-        const int y = raster(GET_Y_LPARAM(lParam));
-        if (holdingPointer_ || overChart(x, y)) {
-            const RECT chart = RasterRect(imgP);
-            Run(window_, [&] { ChartPointerMoved(x - chart.left, y - chart.top); });
-        }
-        return 0;
-    }
-    default:
-        return DefWindowProcW(area, message, wParam, lParam);
-    }
-}
-
-void MainWindow::DrawLabel(const DRAWITEMSTRUCT& item) {
-    const int control = static_cast<int>(item.CtlID) - kControlIdBase;
-    if (control < 0 || control >= kControlCount) {
-        return;
-    }
-    const ControlSpec& spec = kControls[static_cast<std::size_t>(control)];
-    HDC dc = item.hDC;
-    RECT box = item.rcItem;
-    FillRect(dc, &box, face_);
-    const std::wstring text = WindowText(item.hwndItem);
-    const HGDIOBJ old = SelectObject(dc, fonts_.Get(spec.font));
-    SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
-    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &box,
-              DT_SINGLELINE | DT_NOPREFIX | (spec.rightAligned ? DT_RIGHT : DT_LEFT));
-    SelectObject(dc, old);
-    // The strips lie over the labels beside the chart: their marks are drawn here too.
-    RECT label{};
-    GetWindowRect(item.hwndItem, &label);
-    RECT area{};
-    GetWindowRect(area_, &area);
-    const int factor = ChartFactor();
-    const POINT origin{area.left - label.left, area.top - label.top};
-    const RECT clip{(label.left - area.left) / factor - 1, (label.top - area.top) / factor - 1,
-                    (label.right - area.left) / factor + 1, (label.bottom - area.top) / factor + 1};
-    PaintStripMarks(dc, origin, clip);
 }
 
 // The save dialog's library, loaded on the first export: it brings the shell's libraries with
@@ -903,18 +249,458 @@ const SaveDialogLibrary& SaveDialog() {
     return library;
 }
 
-void MainWindow::Export() {
+// --- The main window ------------------------------------------------------------------------
+
+HWND gMainWindow = nullptr;
+HWND gInfo = nullptr;
+
+// The Win32 realisation of the room's main window: native controls from the control table,
+// their events passed to the window's logic, and its retained images shown through a DIB
+// section.
+class MainWindow final : public MainView {
+public:
+    explicit MainWindow(HINSTANCE instance) : instance_(instance) {}
+
+    HWND Handle() const { return window_; }
+    void Attach(HWND window) { window_ = window; }
+
+    void Create() {
+        dpi_ = DpiOf(nullptr);
+        logic_.SetDecimalSeparator(platform::LocaleDecimalSeparator());
+        const SIZE frame =
+            FrameSize(Scaled(kMainWindow.clientWidth, dpi_), Scaled(kMainWindow.clientHeight, dpi_),
+                      kMainStyle, kMainExStyle, true, dpi_);
+        window_ = CreateWindowExW(kMainExStyle, kMainClass, Wide(kMainWindow.caption).c_str(),
+                                  kMainStyle, CW_USEDEFAULT, CW_USEDEFAULT, frame.cx, frame.cy,
+                                  nullptr, CreateMainMenu(), instance_, this);
+        if (window_ == nullptr) {
+            throw std::runtime_error("Das Fenster konnte nicht erstellt werden");
+        }
+    }
+
+    // The designed place, moved into the monitor's work area when needed.
+    void Place() {
+        RECT frame{};
+        GetWindowRect(window_, &frame);
+        const POINT place =
+            Placed(kMainWindow, SIZE{frame.right - frame.left, frame.bottom - frame.top}, dpi_);
+        SetWindowPos(window_, nullptr, place.x, place.y, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+
+    // The window procedure's work; false where the default procedure is to run.
+    bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+    // The chart area's own window.
+    LRESULT ChartMessage(HWND area, UINT message, WPARAM wParam, LPARAM lParam);
+
+    // MainView
+    std::int16_t Position(ControlId upDown) const override {
+        BOOL failed = FALSE;
+        return static_cast<std::int16_t>(
+            SendMessageW(Hwnd(upDown), UDM_GETPOS32, 0, reinterpret_cast<LPARAM>(&failed)));
+    }
+    void SetPosition(ControlId upDown, std::int16_t position) override {
+        SendMessageW(Hwnd(upDown), UDM_SETPOS32, 0, position);
+        positions_[Index(upDown)] = Position(upDown);
+    }
+    void SetCaption(ControlId label, std::string_view text) override;
+    void SetEnabled(ControlId button, bool enabled) override {
+        EnableWindow(Hwnd(button), enabled ? TRUE : FALSE);
+    }
+    void ShowImage(ControlId) override { InvalidateImages(); }
+    void ShowInfoWindow() override;
+    void SaveExport(std::string_view bytes) override;
+
+private:
+    HWND Hwnd(ControlId id) const { return controls_[Index(id)]; }
+    HMENU CreateMainMenu();
+    void CreateControls();
+    void Layout();
+    void AutoSize(ControlId label);
+    void UpDownScrolled(ControlId upDown);
+    void ButtonClicked(ControlId button);
+    void DrawLabel(const DRAWITEMSTRUCT& item);
+    void InvalidateImages();
+    void PaintArea(HDC dc);
+    void ComposeArea(std::vector<std::uint32_t>& pixels, bool stripsOnly) const;
+    // The chart area's design rectangle in the client area, and an image's inside it.
+    static RECT AreaDesignRect();
+    static RECT InArea(ControlId image);
+
+    HINSTANCE instance_;
+    HWND window_ = nullptr;
+    HWND area_ = nullptr;
+    std::array<HWND, kMainControlCount> controls_{};
+    std::array<std::int16_t, kMainControlCount> positions_{};
+    int dpi_ = kDesignDpi;
+    Fonts fonts_;
+    HBRUSH face_ = GetSysColorBrush(COLOR_BTNFACE);
+    MainWindowLogic logic_{*this};
+    bool holdingPointer_ = false;
+    HWND focus_ = nullptr;
+    std::wstring exportPath_;
+};
+
+HMENU MainWindow::CreateMainMenu() {
+    HMENU bar = CreateMenu();
+    HMENU menu = nullptr;
+    for (std::size_t i = 0; i < kMainMenu.size(); ++i) {
+        const MenuEntry& entry = kMainMenu[i];
+        if (entry.isMenu) {
+            menu = CreatePopupMenu();
+            AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(menu),
+                        Wide(entry.caption).c_str());
+        } else if (menu != nullptr) {
+            AppendMenuW(menu, MF_STRING, kMenuIdBase + i, Wide(entry.caption).c_str());
+        }
+    }
+    return bar;
+}
+
+void MainWindow::CreateControls() {
+    fonts_.Create(dpi_);
+    for (const Control& control : kMainControls) {
+        const auto id = reinterpret_cast<HMENU>(
+            static_cast<INT_PTR>(kControlIdBase + static_cast<int>(control.id)));
+        const wchar_t* className = L"STATIC";
+        DWORD style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS;
+        switch (control.kind) {
+        case ControlKind::GroupBox:
+            className = L"BUTTON";
+            style |= BS_GROUPBOX;
+            break;
+        case ControlKind::Button:
+            className = L"BUTTON";
+            style |= BS_PUSHBUTTON | WS_TABSTOP;
+            break;
+        case ControlKind::Label:
+            // Drawn by the window: its text, and the strip marks that lie over it.
+            style |= SS_OWNERDRAW;
+            break;
+        case ControlKind::UpDown:
+            // No buddy, no wrap, no arrow keys: the user steps it with the mouse only.
+            className = UPDOWN_CLASSW;
+            break;
+        case ControlKind::Image:
+            continue; // painted by the chart area
+        }
+        HWND created = CreateWindowExW(0, className, Wide(control.caption).c_str(), style, 0, 0, 0,
+                                       0, window_, id, instance_, nullptr);
+        if (created == nullptr) {
+            throw std::runtime_error("Ein Steuerelement konnte nicht erstellt werden");
+        }
+        controls_[Index(control.id)] = created;
+        if (control.kind == ControlKind::UpDown) {
+            SendMessageW(created, UDM_SETRANGE32, static_cast<WPARAM>(control.range.minimum),
+                         static_cast<LPARAM>(control.range.maximum));
+            SendMessageW(created, UDM_SETPOS32, 0, static_cast<LPARAM>(control.range.start));
+            // One step for as long as an arrow is held: no acceleration.
+            UDACCEL accel{0, 1};
+            SendMessageW(created, UDM_SETACCEL, 1, reinterpret_cast<LPARAM>(&accel));
+            positions_[Index(control.id)] = control.range.start;
+        }
+    }
+    area_ = CreateWindowExW(0, kChartClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0, 0,
+                            0, window_, nullptr, instance_, this);
+    // Stacking: the labels over the chart area (they draw the marks that lie over them), the
+    // area over the group boxes, which only draw their frames.
+    SetWindowPos(area_, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    for (const Control& control : kMainControls) {
+        if (control.kind == ControlKind::GroupBox) {
+            SetWindowPos(Hwnd(control.id), HWND_BOTTOM, 0, 0, 0, 0,
+                         SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        }
+    }
+    Layout();
+}
+
+void MainWindow::Layout() {
+    for (const Control& control : kMainControls) {
+        HWND hwnd = Hwnd(control.id);
+        if (hwnd == nullptr) {
+            continue;
+        }
+        SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(fonts_.Get(control.font)), FALSE);
+        const RECT place = ScaledRect(ClientRect(control.id), dpi_);
+        MoveWindow(hwnd, place.left, place.top, place.right - place.left, place.bottom - place.top,
+                   FALSE);
+        if (control.kind == ControlKind::Label) {
+            AutoSize(control.id);
+        }
+    }
+    const RECT area = ScaledRect(AreaDesignRect(), dpi_);
+    MoveWindow(area_, area.left, area.top, area.right - area.left, area.bottom - area.top, FALSE);
+    InvalidateRect(window_, nullptr, TRUE);
+}
+
+RECT MainWindow::AreaDesignRect() {
+    const RECT y = ClientRect(ControlId::imgcy);
+    const RECT p = ClientRect(ControlId::imgP);
+    const RECT x = ClientRect(ControlId::imgcx);
+    return RECT{std::min({y.left, p.left, x.left}), std::min({y.top, p.top, x.top}),
+                std::max({y.right, p.right, x.right}), std::max({y.bottom, p.bottom, x.bottom})};
+}
+
+RECT MainWindow::InArea(ControlId image) {
+    const RECT area = AreaDesignRect();
+    const RECT place = ClientRect(image);
+    return RECT{place.left - area.left, place.top - area.top, place.right - area.left,
+                place.bottom - area.top};
+}
+
+void MainWindow::SetCaption(ControlId label, std::string_view text) {
+    const std::wstring caption = Wide(text);
+    if (WindowText(Hwnd(label)) == caption) {
+        return;
+    }
+    SetWindowTextW(Hwnd(label), caption.c_str());
+    AutoSize(label);
+}
+
+// Width and height follow the text; a right-aligned label keeps its right edge.
+void MainWindow::AutoSize(ControlId id) {
+    const Control& control = ControlOf(id);
+    HWND label = Hwnd(id);
+    const std::wstring text = WindowText(label);
+    HDC dc = GetDC(label);
+    const HGDIOBJ old = SelectObject(dc, fonts_.Get(control.font));
+    RECT extent{0, 0, 0, 0};
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &extent,
+              DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    SelectObject(dc, old);
+    ReleaseDC(label, dc);
+    const int width = extent.right - extent.left;
+    const int height = std::max<int>(extent.bottom - extent.top, metrics.tmHeight);
+    const RECT place = ScaledRect(ClientRect(id), dpi_);
+    const int left = control.alignment == Alignment::Right ? place.right - width : place.left;
+    RECT before{};
+    GetWindowRect(label, &before);
+    MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&before), 2);
+    MoveWindow(label, left, place.top, width, height, FALSE);
+    // The old place shows the background again, the new one the text.
+    InvalidateRect(window_, &before, TRUE);
+    InvalidateRect(label, nullptr, TRUE);
+}
+
+// A step the user made; only one that changed the position counts.
+void MainWindow::UpDownScrolled(ControlId upDown) {
+    const std::int16_t position = Position(upDown);
+    std::int16_t& known = positions_[Index(upDown)];
+    if (position == known) {
+        return;
+    }
+    known = position;
+    logic_.UpDownClicked(upDown);
+}
+
+void MainWindow::ButtonClicked(ControlId button) {
+    // The command disables both buttons while it computes, which takes the focus away; the
+    // pressed button gets it back, so that a second Space or Return works.
+    struct RestoreFocus {
+        HWND window;
+        HWND button;
+        ~RestoreFocus() {
+            if (GetActiveWindow() == window && IsWindowEnabled(button)) {
+                SetFocus(button);
+            }
+        }
+    } restore{window_, Hwnd(button)};
+    logic_.ButtonClicked(button);
+}
+
+void MainWindow::InvalidateImages() {
+    InvalidateRect(area_, nullptr, FALSE);
+    for (const ControlId label : {ControlId::Label1, ControlId::Label8, ControlId::lbldiamax}) {
+        InvalidateRect(Hwnd(label), nullptr, FALSE);
+    }
+}
+
+// The chart area at design size: the window's background, the chart, and the strips' marks
+// over both (white strip pixels are transparent). With stripsOnly, only the marks, the rest
+// left 0 (no colour of the images is 0 with its alpha).
+void MainWindow::ComposeArea(std::vector<std::uint32_t>& pixels, bool stripsOnly) const {
+    const RECT area = AreaDesignRect();
+    const int width = area.right - area.left;
+    const int height = area.bottom - area.top;
+    pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height),
+                  stripsOnly ? 0u : FromColorRef(GetSysColor(COLOR_BTNFACE)));
+    const auto put = [&](ControlId id, bool transparent) {
+        const Raster* picture = logic_.Image(id).Picture();
+        if (picture == nullptr) {
+            return; // no bitmap yet: the background shows
+        }
+        const RECT place = InArea(id);
+        for (int y = 0; y < picture->Height(); ++y) {
+            const int ay = place.top + y;
+            for (int x = 0; x < picture->Width(); ++x) {
+                const int ax = place.left + x;
+                const Pixel pixel = picture->At(x, y);
+                if ((transparent && SameColor(pixel, kWhite)) || ax < 0 || ay < 0 || ax >= width ||
+                    ay >= height) {
+                    continue;
+                }
+                pixels[static_cast<std::size_t>(ay) * static_cast<std::size_t>(width) +
+                       static_cast<std::size_t>(ax)] = pixel | 0xff000000u;
+            }
+        }
+    };
+    if (!stripsOnly) {
+        put(ControlId::imgP, false);
+    }
+    put(ControlId::imgcy, true);
+    put(ControlId::imgcx, true);
+}
+
+void MainWindow::PaintArea(HDC dc) {
+    const RECT area = AreaDesignRect();
+    const int width = area.right - area.left;
+    const int height = area.bottom - area.top;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height; // rows from the top, as the rasters keep them
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP section = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (section == nullptr || bits == nullptr) {
+        return;
+    }
+    std::vector<std::uint32_t> pixels;
+    ComposeArea(pixels, false);
+    std::copy(pixels.begin(), pixels.end(), static_cast<std::uint32_t*>(bits));
+    GdiFlush();
+    HDC memory = CreateCompatibleDC(dc);
+    const HGDIOBJ old = SelectObject(memory, section);
+    const RECT shown = ScaledRect(area, dpi_);
+    // Every design pixel a block of whole screen pixels, never blended.
+    SetStretchBltMode(dc, COLORONCOLOR);
+    StretchBlt(dc, 0, 0, shown.right - shown.left, shown.bottom - shown.top, memory, 0, 0, width,
+               height, SRCCOPY);
+    SelectObject(memory, old);
+    DeleteDC(memory);
+    DeleteObject(section);
+}
+
+LRESULT MainWindow::ChartMessage(HWND area, UINT message, WPARAM wParam, LPARAM lParam) {
+    // The pointer in design pixels of the area, and over which image it is: the strips lie
+    // over the chart's column 0 and bottom row.
+    const auto designAt = [this](LPARAM at) {
+        return POINT{DesignPixel(GET_X_LPARAM(at), dpi_), DesignPixel(GET_Y_LPARAM(at), dpi_)};
+    };
+    const auto overChart = [](POINT p) {
+        return Inside(InArea(ControlId::imgP), p.x, p.y) &&
+               !Inside(InArea(ControlId::imgcy), p.x, p.y) &&
+               !Inside(InArea(ControlId::imgcx), p.x, p.y);
+    };
+    switch (message) {
+    case WM_PAINT: {
+        PAINTSTRUCT paint;
+        HDC dc = BeginPaint(area, &paint);
+        Run(window_, [&] { PaintArea(dc); });
+        EndPaint(area, &paint);
+        return 0;
+    }
+    case WM_ERASEBKGND:
+        return 1; // the picture covers the whole area
+    case WM_LBUTTONDOWN:
+        if (overChart(designAt(lParam))) {
+            // The chart holds the pointer while the button pressed over it is held.
+            SetCapture(area);
+            holdingPointer_ = true;
+        }
+        return 0;
+    case WM_LBUTTONUP:
+        if (holdingPointer_) {
+            ReleaseCapture();
+        }
+        return 0;
+    case WM_CAPTURECHANGED:
+        holdingPointer_ = false;
+        return 0;
+    case WM_MOUSEMOVE: {
+        const POINT p = designAt(lParam);
+        if (holdingPointer_ || overChart(p)) {
+            const RECT chart = InArea(ControlId::imgP);
+            Run(window_, [&] { logic_.PointerMoved(p.x - chart.left, p.y - chart.top); });
+        }
+        return 0;
+    }
+    default:
+        return DefWindowProcW(area, message, wParam, lParam);
+    }
+}
+
+void MainWindow::DrawLabel(const DRAWITEMSTRUCT& item) {
+    const int index = static_cast<int>(item.CtlID) - kControlIdBase;
+    if (index < 0 || index >= static_cast<int>(kMainControlCount)) {
+        return;
+    }
+    const Control& control = kMainControls[static_cast<std::size_t>(index)];
+    HDC dc = item.hDC;
+    RECT box = item.rcItem;
+    FillRect(dc, &box, face_);
+    const std::wstring text = WindowText(item.hwndItem);
+    const HGDIOBJ old = SelectObject(dc, fonts_.Get(control.font));
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &box,
+              DT_SINGLELINE | DT_NOPREFIX |
+                  (control.alignment == Alignment::Right ? DT_RIGHT : DT_LEFT));
+    SelectObject(dc, old);
+    if (control.parent != ControlId::GroupBox5) {
+        return;
+    }
+    // The strips lie over the labels beside the chart: their marks are drawn here too.
+    std::vector<std::uint32_t> marks;
+    ComposeArea(marks, true);
+    const RECT designArea = AreaDesignRect();
+    const int width = designArea.right - designArea.left;
+    RECT label{};
+    GetWindowRect(item.hwndItem, &label);
+    RECT area{};
+    GetWindowRect(area_, &area);
+    for (std::size_t i = 0; i < marks.size(); ++i) {
+        if (marks[i] == 0) {
+            continue;
+        }
+        const int ax = static_cast<int>(i % static_cast<std::size_t>(width));
+        const int ay = static_cast<int>(i / static_cast<std::size_t>(width));
+        // The design pixel's block of screen pixels, in the label's coordinates.
+        const RECT cell{area.left - label.left + Scaled(ax, dpi_),
+                        area.top - label.top + Scaled(ay, dpi_),
+                        area.left - label.left + Scaled(ax + 1, dpi_),
+                        area.top - label.top + Scaled(ay + 1, dpi_)};
+        if (cell.right <= 0 || cell.bottom <= 0 || cell.left >= label.right - label.left ||
+            cell.top >= label.bottom - label.top) {
+            continue;
+        }
+        const std::uint32_t pixel = marks[i];
+        const HBRUSH brush =
+            CreateSolidBrush(RGB((pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF));
+        FillRect(dc, &cell, brush);
+        DeleteObject(brush);
+    }
+}
+
+void MainWindow::SaveExport(std::string_view bytes) {
     const SaveDialogLibrary& library = SaveDialog();
     std::wstring file(32768, L'\0');
     std::copy(exportPath_.begin(), exportPath_.end(), file.begin());
+    const std::wstring filter =
+        Wide(kExportFilterName) + L'\0' + L"*." + Wide(kExportSuffix) + L'\0' + L'\0';
+    const std::wstring suffix = Wide(kExportSuffix);
     OPENFILENAMEW dialog{};
     dialog.lStructSize = sizeof dialog;
     dialog.hwndOwner = window_;
-    dialog.lpstrFilter = L"Excel-Datei (*.xls)\0*.xls\0";
+    dialog.lpstrFilter = filter.c_str();
     dialog.nFilterIndex = 1;
     dialog.lpstrFile = file.data();
     dialog.nMaxFile = static_cast<DWORD>(file.size());
-    dialog.lpstrDefExt = L"xls";
+    dialog.lpstrDefExt = suffix.c_str();
     // No question before an existing file is replaced.
     dialog.Flags = OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_EXPLORER;
     if (!library.getSaveFileName(&dialog)) {
@@ -927,12 +713,10 @@ void MainWindow::Export() {
     file.resize(std::wcslen(file.c_str()));
     // Kept also when the writing fails: the next dialog proposes it again.
     exportPath_ = file;
-    const std::string bytes =
-        DistributionFileText(ExportCounts(state_), state_.distribution, separator_);
     platform::WriteFile(Utf8(file), [&](platform::ByteOutput& out) { out.Write(bytes); });
 }
 
-void MainWindow::ShowInfo() {
+void MainWindow::ShowInfoWindow() {
     if (gInfo == nullptr) {
         return;
     }
@@ -953,21 +737,22 @@ bool MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& 
         }
         return true;
     case WM_SHOWWINDOW:
+        // Shown by the program, before the window is drawn.
         if (wParam != FALSE && lParam == 0) {
-            Run(window_, [this] { FormShow(); });
+            Run(window_, [this] { logic_.FormShow(); });
         }
         return false;
     case WM_ACTIVATE:
         if (LOWORD(wParam) == WA_INACTIVE) {
             const HWND focus = GetFocus();
-            if (focus == controls_[btncalc] || focus == controls_[btndraw]) {
+            if (focus == Hwnd(ControlId::btncalc) || focus == Hwnd(ControlId::btndraw)) {
                 focus_ = focus;
             }
         } else {
             // The button that had the focus, else the first in tab order.
-            HWND target = focus_ != nullptr ? focus_ : controls_[btncalc];
+            HWND target = focus_ != nullptr ? focus_ : Hwnd(ControlId::btncalc);
             if (!IsWindowEnabled(target)) {
-                target = controls_[btncalc];
+                target = Hwnd(ControlId::btncalc);
             }
             SetFocus(target);
         }
@@ -976,24 +761,28 @@ bool MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& 
     case WM_COMMAND: {
         const int id = LOWORD(wParam);
         if (lParam == 0 && HIWORD(wParam) == 0) {
-            if (id == static_cast<int>(kExportCommand)) {
-                Run(window_, [this] { Export(); });
-            } else if (id == static_cast<int>(kInfoCommand)) {
-                Run(window_, [this] { ShowInfo(); });
+            const int item = id - static_cast<int>(kMenuIdBase);
+            if (item >= 0 && item < static_cast<int>(kMainMenu.size())) {
+                Run(window_, [this, item] {
+                    logic_.MenuChosen(kMainMenu[static_cast<std::size_t>(item)].id);
+                });
             }
-        } else if (HIWORD(wParam) == BN_CLICKED &&
-                   (id == kControlIdBase + btncalc || id == kControlIdBase + btndraw)) {
-            Run(window_, [this, id] { ButtonClicked(id - kControlIdBase); });
+        } else if (HIWORD(wParam) == BN_CLICKED) {
+            const int index = id - kControlIdBase;
+            if (index >= 0 && index < static_cast<int>(kMainControlCount) &&
+                kMainControls[static_cast<std::size_t>(index)].kind == ControlKind::Button) {
+                Run(window_, [this, index] { ButtonClicked(static_cast<ControlId>(index)); });
+            }
         }
         result = 0;
         return true;
     }
     case WM_VSCROLL:
         if (LOWORD(wParam) == SB_THUMBPOSITION && lParam != 0) {
-            const int control = GetDlgCtrlID(reinterpret_cast<HWND>(lParam)) - kControlIdBase;
-            if (control >= 0 && control < kControlCount &&
-                kControls[static_cast<std::size_t>(control)].kind == Kind::UpDown) {
-                Run(window_, [this, control] { UpDownClicked(control); });
+            const int index = GetDlgCtrlID(reinterpret_cast<HWND>(lParam)) - kControlIdBase;
+            if (index >= 0 && index < static_cast<int>(kMainControlCount) &&
+                kMainControls[static_cast<std::size_t>(index)].kind == ControlKind::UpDown) {
+                Run(window_, [this, index] { UpDownScrolled(static_cast<ControlId>(index)); });
             }
         }
         result = 0;
@@ -1013,22 +802,13 @@ bool MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& 
     case WM_SETTINGCHANGE:
         // A new decimal separator counts for the texts made from now on.
         if (lParam != 0 && std::wstring_view(reinterpret_cast<const wchar_t*>(lParam)) == L"intl") {
-            separator_ = platform::LocaleDecimalSeparator();
+            logic_.SetDecimalSeparator(platform::LocaleDecimalSeparator());
         }
         return false;
     case WM_DPICHANGED: {
         dpi_ = HIWORD(wParam);
-        // The images at the new scale: the chart drawn again from the table, the strips
-        // new at the next pointer move.
-        chart_.reset();
-        stripX_.reset();
-        stripY_.reset();
         fonts_.Create(dpi_);
         Layout();
-        if (!state_.distribution.empty()) {
-            Run(window_,
-                [this] { RedrawChart(static_cast<std::int32_t>(state_.distribution.size() - 1)); });
-        }
         const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
         SetWindowPos(window_, nullptr, suggested->left, suggested->top,
                      suggested->right - suggested->left, suggested->bottom - suggested->top,
@@ -1082,40 +862,28 @@ LRESULT CALLBACK ChartProc(HWND area, UINT message, WPARAM wParam, LPARAM lParam
 
 // --- The info window ------------------------------------------------------------------------
 
-struct InfoLabel {
-    int x, y;
-    const wchar_t* caption;
-    FontKind font;
-};
-
-constexpr std::array<InfoLabel, 6> kInfoLabels{{
-    {5, 5, L"Wahrscheinlichkeitsrechner QZ", FontKind::InfoTitle},
-    {5, 35, L"Ein Programm des QZ-Projekts", FontKind::Window},
-    {5, 50, L"2026", FontKind::Window},
-    {225, 25, L"v.1.0", FontKind::Bold},
-    {5, 65, L"Kontakt:", FontKind::Window},
-    {50, 65, L"qz-projekt@example.org", FontKind::Window},
-}};
-
 struct InfoWindow {
     Fonts fonts;
     int dpi = kDesignDpi;
     std::array<HWND, kInfoLabels.size()> labels{};
 
+    // Each label as large as its text at its designed place.
     void Layout(HWND window) {
         fonts.Create(dpi);
         for (std::size_t i = 0; i < labels.size(); ++i) {
             const InfoLabel& spec = kInfoLabels[i];
+            const std::wstring caption = Wide(spec.caption);
             HDC dc = GetDC(labels[i]);
             const HGDIOBJ old = SelectObject(dc, fonts.Get(spec.font));
             RECT extent{0, 0, 0, 0};
-            DrawTextW(dc, spec.caption, -1, &extent, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+            DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &extent,
+                      DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
             SelectObject(dc, old);
             ReleaseDC(labels[i], dc);
             SendMessageW(labels[i], WM_SETFONT, reinterpret_cast<WPARAM>(fonts.Get(spec.font)),
                          FALSE);
-            MoveWindow(labels[i], Scaled(spec.x, dpi), Scaled(spec.y, dpi), extent.right,
-                       extent.bottom, FALSE);
+            MoveWindow(labels[i], Scaled(spec.place.x, dpi), Scaled(spec.place.y, dpi),
+                       extent.right, extent.bottom, FALSE);
         }
         InvalidateRect(window, nullptr, TRUE);
     }
@@ -1149,17 +917,19 @@ LRESULT CALLBACK InfoProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
 HWND CreateInfoWindow(HINSTANCE instance) {
     const int dpi = DpiOf(nullptr);
     const SIZE frame =
-        FrameSize(Scaled(261, dpi), Scaled(81, dpi), kInfoStyle, kInfoExStyle, false, dpi);
-    const POINT place = Placed(POINT{Scaled(kInfoPlace.x, dpi), Scaled(kInfoPlace.y, dpi)}, frame);
+        FrameSize(Scaled(kInfoWindow.clientWidth, dpi), Scaled(kInfoWindow.clientHeight, dpi),
+                  kInfoStyle, kInfoExStyle, false, dpi);
+    const POINT place = Placed(kInfoWindow, frame, dpi);
     // No owner: the two windows are independent top-level windows.
-    HWND window = CreateWindowExW(kInfoExStyle, kInfoClass, L"Info über ...", kInfoStyle, place.x,
-                                  place.y, frame.cx, frame.cy, nullptr, nullptr, instance, nullptr);
+    HWND window =
+        CreateWindowExW(kInfoExStyle, kInfoClass, Wide(kInfoWindow.caption).c_str(), kInfoStyle,
+                        place.x, place.y, frame.cx, frame.cy, nullptr, nullptr, instance, nullptr);
     if (window == nullptr) {
         throw std::runtime_error("Das Info-Fenster konnte nicht erstellt werden");
     }
     gInfoWindow.dpi = DpiOf(window);
     for (std::size_t i = 0; i < kInfoLabels.size(); ++i) {
-        gInfoWindow.labels[i] = CreateWindowExW(0, L"STATIC", kInfoLabels[i].caption,
+        gInfoWindow.labels[i] = CreateWindowExW(0, L"STATIC", Wide(kInfoLabels[i].caption).c_str(),
                                                 WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 0, 0,
                                                 0, 0, window, nullptr, instance, nullptr);
     }
@@ -1198,7 +968,7 @@ bool ReturnOnButton(const MSG& message) {
         return false;
     }
     HWND focus = GetFocus();
-    if (focus == nullptr || gMain == nullptr || GetParent(focus) != gMain->Handle()) {
+    if (focus == nullptr || gMainWindow == nullptr || GetParent(focus) != gMainWindow) {
         return false;
     }
     wchar_t name[16] = {};
@@ -1217,20 +987,13 @@ int RunProgram(HINSTANCE instance) {
     controls.dwSize = sizeof controls;
     controls.dwICC = ICC_UPDOWN_CLASS | ICC_STANDARD_CLASSES;
     InitCommonControlsEx(&controls);
+    static MainWindow main(instance);
     try {
         RegisterClasses(instance);
-        static MainWindow main(instance);
-        gMain = &main;
         main.Create();
+        gMainWindow = main.Handle();
         gInfo = CreateInfoWindow(instance);
-        // The designed place, moved into the monitor's work area when needed.
-        RECT frame{};
-        GetWindowRect(main.Handle(), &frame);
-        const int dpi = DpiOf(main.Handle());
-        const POINT place = Placed(POINT{Scaled(kMainPlace.x, dpi), Scaled(kMainPlace.y, dpi)},
-                                   SIZE{frame.right - frame.left, frame.bottom - frame.top});
-        SetWindowPos(main.Handle(), nullptr, place.x, place.y, 0, 0,
-                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        main.Place();
         ShowWindow(main.Handle(), SW_SHOW);
         UpdateWindow(main.Handle());
     } catch (...) {
@@ -1243,13 +1006,13 @@ int RunProgram(HINSTANCE instance) {
             continue;
         }
         // Tab between the two buttons, Alt and the menus' access keys.
-        if (gMain != nullptr && IsDialogMessageW(gMain->Handle(), &message)) {
+        if (IsWindow(gMainWindow) && IsDialogMessageW(gMainWindow, &message)) {
             continue;
         }
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }
-    gMain = nullptr;
+    gMainWindow = nullptr;
     return 0;
 }
 

@@ -12,8 +12,13 @@ int Scaled(int designPixels, int dpi) {
                                          : -((-product + half) / kDesignDpi));
 }
 
-int ChartPixelFactor(int dpi) {
-    return dpi >= kDesignDpi && dpi % kDesignDpi == 0 ? dpi / kDesignDpi : 1;
+int DesignPixel(int screenPixels, int dpi) {
+    if (dpi <= 0) {
+        return screenPixels;
+    }
+    const std::int64_t product = std::int64_t{screenPixels} * kDesignDpi;
+    const std::int64_t quotient = product / dpi;
+    return static_cast<int>(product % dpi < 0 ? quotient - 1 : quotient);
 }
 
 std::wstring ApplicationTitle(std::wstring_view executablePath) {

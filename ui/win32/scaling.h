@@ -14,11 +14,10 @@ inline constexpr int kDesignDpi = 96;
 // zero, as MulDiv rounds).
 int Scaled(int designPixels, int dpi);
 
-// How the chart reaches its scaled size: at a whole multiple of 96 dpi its design picture is
-// enlarged by that whole factor (every design pixel a square of pixels, numbers and
-// pointer columns as at 100 %); in between the picture is drawn at the scaled size itself
-// (factor 1), so it stays sharp.
-int ChartPixelFactor(int dpi);
+// The design pixel under a screen pixel at dpi, the inverse of the chart's enlargement: at a
+// whole multiple of 96 dpi every design pixel is a square of whole screen pixels. Rounds
+// towards minus infinity, so that a held pointer left of or above the chart stays there.
+int DesignPixel(int screenPixels, int dpi);
 
 // The program's title as the error box shows it: the executable's file name without folder
 // and extension, every character after the first in lower case ("pQZ.exe" gives "pqz").

@@ -1,4 +1,4 @@
-#include "ui/qt/chart_geometry.h"
+#include "window/chart_geometry.h"
 
 #include "probability/extended.h"
 

@@ -1,10 +1,13 @@
 // The chart's arithmetic on its own: no widget, no application object.
-#include "ui/qt/chart_geometry.h"
+#include "window/chart_geometry.h"
 
 #include "calculator/calculator.h"
+#include "tests/support/chart_cases.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <ostream>
 #include <string>
@@ -13,9 +16,14 @@
 namespace {
 
 using qz::ChartPoint;
+namespace support = qz::testing_support;
 
-constexpr std::int32_t kWidth = 306;
-constexpr std::int32_t kHeight = 206;
+constexpr std::int32_t kWidth = support::kChartWidth;
+constexpr std::int32_t kHeight = support::kChartHeight;
+
+template <std::size_t N> std::vector<std::int32_t> Vector(const std::array<std::int32_t, N>& a) {
+    return {a.begin(), a.end()};
+}
 
 struct ReadoutCase {
     const char* name;
@@ -95,10 +103,9 @@ TEST_P(VerticalTicks, RowsOfTheElevenTicks) {
 
 INSTANTIATE_TEST_SUITE_P(
     Heights, VerticalTicks,
-    testing::Values(
-        RowsCase{"Chart206High", 206, {0, 21, 41, 62, 82, 103, 124, 144, 165, 185, 206}},
-        // 0.5, 1.5, 2.5, 3.5 and 4.5 go to the even neighbour.
-        RowsCase{"Height5TiesToEven", 5, {0, 0, 1, 2, 2, 2, 3, 4, 4, 4, 5}}),
+    testing::Values(RowsCase{"Chart206High", kHeight, Vector(support::kVerticalTickRows)},
+                    // 0.5, 1.5, 2.5, 3.5 and 4.5 go to the even neighbour.
+                    RowsCase{"Height5TiesToEven", 5, {0, 0, 1, 2, 2, 2, 3, 4, 4, 4, 5}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct ColumnsCase {
@@ -119,13 +126,8 @@ TEST_P(HorizontalTicks, ColumnsOfTheTicks) {
 
 INSTANTIATE_TEST_SUITE_P(
     Chart306Wide, HorizontalTicks,
-    testing::Values(ColumnsCase{"Maximum20", 20, {0,   15,  31,  46,  61,  76,  92,
-                                                  107, 122, 138, 153, 168, 184, 199,
-                                                  214, 230, 245, 260, 275, 291, 306}},
-                    // 25.5, 76.5, 127.5, 178.5, 229.5, 280.5 go to the even neighbour.
-                    ColumnsCase{"Maximum12TiesToEven",
-                                12,
-                                {0, 26, 51, 76, 102, 128, 153, 178, 204, 230, 255, 280, 306}},
+    testing::Values(ColumnsCase{"Maximum20", 20, Vector(support::kTickColumns20)},
+                    ColumnsCase{"Maximum12TiesToEven", 12, Vector(support::kTickColumns12)},
                     ColumnsCase{"Maximum1", 1, {0, 306}}, ColumnsCase{"MaximumZero", 0, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -162,11 +164,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 // One W6 and one W10 (step 10) up to 20, from the calculator's own table.
 TEST(CurveOfStep10, PointsUpToTwenty) {
-    const std::vector<double> table = qz::Distribution({0, 1, 1, 2, 2, 2}, 20);
-    const std::vector<ChartPoint> expected{
-        {0, 0},     {15, 0},    {31, 3},    {46, 10},   {61, 21},   {76, 34},   {92, 52},
-        {107, 69},  {122, 86},  {138, 105}, {153, 124}, {168, 140}, {184, 153}, {199, 164},
-        {214, 171}, {230, 175}, {245, 180}, {260, 185}, {275, 189}, {291, 192}, {306, 195}};
+    const std::vector<double> table = qz::Distribution(support::kStep10Counts, 20);
+    std::vector<ChartPoint> expected;
+    for (const auto& [x, y] : support::kStep10CurveTo20) {
+        expected.push_back({x, y});
+    }
     EXPECT_EQ(qz::CurvePoints(kWidth, kHeight, table, 20), expected);
 }
 

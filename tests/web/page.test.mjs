@@ -1,0 +1,380 @@
+// The page in headless Chromium at a phone's and a desktop's viewport, used as a person
+// uses it: controls found by their accessible names, values typed, buttons pressed, the
+// status read. Texts are compared with qzcalc, the download with qzcalc's export bytes, the
+// canvas with the window room's own raster (window_reference, native).
+// Run by scripts/test-web.sh: node --test tests/web/
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { after, before, describe, it } from 'node:test';
+import {
+  canvasPixels,
+  chartPoint,
+  control,
+  desktop,
+  dieNames,
+  launch,
+  openPage,
+  phone,
+  press,
+  qzcalc,
+  reference,
+  setDice,
+  setField,
+  statusText,
+} from './browser.mjs';
+
+let browser;
+before(async () => {
+  browser = await launch();
+});
+after(async () => {
+  await browser?.close();
+});
+
+describe('on a desktop', () => {
+  it('gives every control its accessible name', async () => {
+    const { page } = await openPage(browser, desktop);
+    const names = [
+      ['Trefferstufe', 'spinbutton'],
+      ...dieNames.map((name) => [name, 'spinbutton']),
+      ['Würfelergebnis', 'spinbutton'],
+      ['Maximalwert', 'spinbutton'],
+      ['Einzelwert', 'button'],
+      ['Verteilung', 'button'],
+      ['Verteilung Exportieren (*.xls)', 'button'],
+      ['Info ...', 'button'],
+      ['Wahrscheinlichkeitsverteilung', 'image'],
+    ];
+    for (const [name, role] of names) {
+      await control(page, name, role);
+    }
+    // The start: step 3 fills one W4; the window's start captions.
+    assert.equal(await statusText(page), 'P(X>10)=');
+    const values = await page.$$eval('input[type="number"]', (inputs) =>
+      Object.fromEntries(inputs.map((input) => [input.getAttribute('aria-label'), input.value])),
+    );
+    assert.deepEqual(values, {
+      Trefferstufe: '3',
+      'Würfelergebnis': '10',
+      Maximalwert: '20',
+      W4: '1',
+      W6: '0',
+      W8: '0',
+      W10: '0',
+      W12: '0',
+      W20: '0',
+    });
+    await page.close();
+  });
+
+  // Each case: the inputs, then "Einzelwert"; the status must be qzcalc's line.
+  const singleCases = [
+    { name: 'the start pool at its threshold', step: 3, threshold: 10 },
+    { name: 'step 10 at 10 (2/5)', step: 10, threshold: 10 },
+    { name: 'one W4 at 40 (scientific)', dice: [1, 0, 0, 0, 0, 0], threshold: 40 },
+    { name: 'the empty pool', dice: [0, 0, 0, 0, 0, 0], threshold: 0 },
+    { name: 'step 50 at 100', step: 50, threshold: 100 },
+    { name: 'a mixed pool', dice: [2, 0, 3, 0, 1, 4], threshold: 77 },
+    { name: 'nine of each at 200', dice: [9, 9, 9, 9, 9, 9], threshold: 200 },
+  ];
+  it('shows qzcalc single\'s texts for a table of pools', async () => {
+    const { page } = await openPage(browser, desktop);
+    for (const pool of singleCases) {
+      const args = ['single', '--threshold', String(pool.threshold), '--decimal-separator', ','];
+      if (pool.step !== undefined) {
+        await setField(page, 'Trefferstufe', pool.step);
+        args.push('--step', String(pool.step));
+      } else {
+        await setDice(page, pool.dice);
+        args.push('--dice', pool.dice.join(','));
+      }
+      await setField(page, 'Würfelergebnis', pool.threshold);
+      await press(page, 'Einzelwert');
+      assert.equal(await statusText(page), qzcalc(...args).toString().trimEnd(), pool.name);
+    }
+    await page.close();
+  });
+
+  it('keeps typed values in their ranges', async () => {
+    const { page } = await openPage(browser, desktop);
+    const field = (name) => control(page, name, 'spinbutton');
+    const value = async (name) => (await field(name)).evaluate((input) => input.value);
+    await setField(page, 'Trefferstufe', 99); // beyond the end: the end
+    assert.equal(await value('Trefferstufe'), '50');
+    assert.equal(await value('W8'), '2'); // step 50's pool
+    await setField(page, 'W4', -3);
+    assert.equal(await value('W4'), '0');
+    await setField(page, 'Würfelergebnis', 'abc'); // no number: the old value stays
+    assert.equal(await value('Würfelergebnis'), '10');
+    // A die set by hand stays until the step changes.
+    await setField(page, 'W20', 7);
+    await setField(page, 'Maximalwert', 5);
+    assert.equal(await value('W20'), '7');
+    await setField(page, 'Trefferstufe', 4);
+    assert.deepEqual(
+      await Promise.all(['W4', 'W6', 'W8', 'W10', 'W12', 'W20'].map(value)),
+      ['0', '1', '0', '0', '0', '0'],
+    );
+    await page.close();
+  });
+
+  it('works from the keyboard alone', async () => {
+    const { page } = await openPage(browser, desktop);
+    await (await control(page, 'Trefferstufe', 'spinbutton')).focus();
+    await page.keyboard.press('ArrowUp'); // step 4: one W6
+    assert.equal(await (await control(page, 'W6', 'spinbutton')).evaluate((i) => i.value), '1');
+    // Tab reaches "Einzelwert"; Enter presses it.
+    let focused = '';
+    for (let i = 0; i < 30 && focused !== 'Einzelwert'; ++i) {
+      await page.keyboard.press('Tab');
+      focused = await page.evaluate(() => document.activeElement.textContent);
+    }
+    assert.equal(focused, 'Einzelwert');
+    await page.keyboard.press('Enter');
+    assert.equal(
+      await statusText(page),
+      qzcalc('single', '--step', '4', '--threshold', '10', '--decimal-separator', ',')
+        .toString()
+        .trimEnd(),
+    );
+    // The arrow keys move a pointer over the focused chart.
+    await page.keyboard.press('Tab');
+    await page.keyboard.press('Enter'); // "Verteilung"
+    await (await control(page, 'Wahrscheinlichkeitsverteilung', 'image')).focus();
+    await page.keyboard.press('End');
+    assert.equal(
+      await statusText(page),
+      reference(['set:udTS=4', 'click:btndraw', 'move:305,103']).label,
+    );
+    await page.close();
+  });
+
+  it('draws the window room\'s pixels at a ratio of 1, marks and readout included', async () => {
+    const { page } = await openPage(browser, desktop);
+    await setField(page, 'Trefferstufe', 10);
+    await press(page, 'Verteilung');
+    const point = await chartPoint(page, 100, 50);
+    await page.mouse.move(point.x, point.y);
+    const expected = reference(['set:udTS=10', 'click:btndraw', 'move:100,50'], { pixels: true });
+    assert.equal(await statusText(page), expected.label);
+    const shown = await canvasPixels(page);
+    assert.deepEqual([shown.width, shown.height], [311, 211]);
+    assert.ok(shown.bytes.equals(expected.pixels), 'the canvas differs from the raster');
+    await page.close();
+  });
+
+  it('follows a held button beyond the chart to the last entry', async () => {
+    const { page } = await openPage(browser, desktop);
+    await setField(page, 'Trefferstufe', 10);
+    await press(page, 'Verteilung');
+    const inside = await chartPoint(page, 200, 100);
+    const beyond = await chartPoint(page, 400, 100);
+    await page.mouse.move(inside.x, inside.y);
+    await page.mouse.down();
+    await page.mouse.move(beyond.x, beyond.y);
+    assert.equal(
+      await statusText(page),
+      reference(['set:udTS=10', 'click:btndraw', 'move:200,100', 'move:400,100']).label,
+    );
+    await page.mouse.up();
+    // Without the button the chart receives nothing there: the label stays.
+    const before = await statusText(page);
+    await page.mouse.move(beyond.x, beyond.y + 40);
+    assert.equal(await statusText(page), before);
+    await page.close();
+  });
+
+  it('downloads exactly qzcalc\'s export bytes, named Verteilung.xls or as given', async () => {
+    const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'qz-downloads-'));
+    const session = await browser.target().createCDPSession();
+    await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: folder });
+    const { page } = await openPage(browser, desktop);
+    const download = async (name) => {
+      await press(page, 'Verteilung Exportieren (*.xls)');
+      const file = path.join(folder, name);
+      for (let i = 0; i < 100 && !fs.existsSync(file); ++i) {
+        await new Promise((resolve) => setTimeout(resolve, 100));
+      }
+      return fs.readFileSync(file);
+    };
+    try {
+      // Before any computation: the three lines of an empty table.
+      assert.ok(
+        (await download('Verteilung.xls')).equals(
+          Buffer.from('W4\tW6\tW8\tW10\tW12\tW20\r\n0\t0\t0\t0\t0\t0\t\r\nk:\tP(X>k):\r\n'),
+        ),
+      );
+      await setField(page, 'Trefferstufe', 10);
+      await setField(page, 'Maximalwert', 37);
+      await press(page, 'Verteilung');
+      // A single value of another pool afterwards: the file keeps the table's own pool.
+      await setField(page, 'Trefferstufe', 41);
+      await press(page, 'Einzelwert');
+      const name = await control(page, 'Dateiname', 'textbox');
+      await name.click();
+      await page.keyboard.type('Wurf');
+      const bytes = await download('Wurf.xls');
+      const expected = qzcalc('distribution', '--step', '10', '--max', '37', '--decimal-separator', ',');
+      assert.ok(bytes.equals(expected), `the download differs:\n${bytes}\n${expected}`);
+    } finally {
+      await page.close();
+      await session.detach();
+      fs.rmSync(folder, { recursive: true, force: true });
+    }
+  });
+
+  it('makes no request after it has loaded', async () => {
+    const { page, requests, errors } = await openPage(browser, desktop);
+    await setDice(page, [1, 2, 3, 0, 0, 1]);
+    await press(page, 'Einzelwert');
+    await press(page, 'Verteilung');
+    await press(page, 'Info ...');
+    await page.keyboard.press('Escape');
+    const point = await chartPoint(page, 50, 50);
+    await page.mouse.move(point.x, point.y);
+    // Data URLs (the page's own WebAssembly) are no network.
+    assert.deepEqual(
+      requests.filter((url) => !url.startsWith('data:')),
+      [],
+    );
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
+  it('shows an exception of the core as a message and goes on', async () => {
+    const { page } = await openPage(browser, desktop);
+    // No such control: the logic throws, the page must not abort its WebAssembly.
+    const status = await page.evaluate(() => Module._qz_button(9999));
+    assert.equal(status, 1);
+    const box = await page.$eval('#errorBox', (dialog) => [dialog.open, dialog.textContent]);
+    assert.equal(box[0], true);
+    assert.match(box[1], /no control 9999\./);
+    await press(page, 'OK');
+    await press(page, 'Einzelwert');
+    assert.equal(
+      await statusText(page),
+      qzcalc('single', '--step', '3', '--threshold', '10', '--decimal-separator', ',')
+        .toString()
+        .trimEnd(),
+    );
+    await page.close();
+  });
+
+  it('shows and closes the info window', async () => {
+    const { page } = await openPage(browser, desktop);
+    await press(page, 'Info ...');
+    const open = await page.$eval('#frmInfo', (dialog) => [dialog.open, dialog.textContent]);
+    assert.equal(open[0], true);
+    assert.match(open[1], /Wahrscheinlichkeitsrechner QZ/);
+    await press(page, 'Schließen');
+    assert.equal(await page.$eval('#frmInfo', (dialog) => dialog.open), false);
+    await page.close();
+  });
+});
+
+describe('in the browser\'s language', () => {
+  // Intl's separator of the language, or "." where it is no usable one-byte character.
+  const cases = [
+    { language: 'de-DE', text: 'P(X>1)=0,75' },
+    { language: 'en-US', text: 'P(X>1)=0.75' },
+    { language: 'fr-CH', text: 'P(X>1)=0,75' },
+    { language: 'ar-EG', text: 'P(X>1)=0.75' }, // "٫" is no ASCII character
+  ];
+  for (const { language, text } of cases) {
+    it(`${language} gives ${text}`, async () => {
+      const { page } = await openPage(browser, desktop, { language });
+      await setField(page, 'Würfelergebnis', 1);
+      await press(page, 'Einzelwert');
+      assert.equal(await statusText(page), text);
+      await page.close();
+    });
+  }
+});
+
+describe('on a phone', () => {
+  it('fits 360 pixels without sideways scrolling, before and after a result', async () => {
+    const { page } = await openPage(browser, phone);
+    // A page wider than the screen also widens the layout viewport beyond 360.
+    const overflow = () =>
+      page.evaluate(() => [
+        document.documentElement.scrollWidth,
+        window.innerWidth,
+        window.visualViewport.scale,
+      ]);
+    assert.deepEqual(await overflow(), [360, 360, 1]);
+    await setDice(page, [9, 9, 9, 9, 9, 9]);
+    await setField(page, 'Würfelergebnis', 199);
+    await press(page, 'Einzelwert');
+    await setField(page, 'Maximalwert', 100);
+    await press(page, 'Verteilung');
+    await page.$eval('details', (details) => {
+      details.open = true;
+    });
+    assert.deepEqual(await overflow(), [360, 360, 1]);
+    await page.close();
+  });
+
+  it('gives every touch target at least 44 x 44 CSS pixels', async () => {
+    const { page } = await openPage(browser, phone);
+    const small = await page.$$eval('button, input, summary, canvas', (targets) =>
+      targets
+        .filter((target) => target.getClientRects().length > 0)
+        .map((target) => {
+          const box = target.getBoundingClientRect();
+          return { name: target.getAttribute('aria-label') || target.textContent || target.id, w: box.width, h: box.height };
+        })
+        .filter((box) => box.w < 44 || box.h < 44),
+    );
+    assert.deepEqual(small, []);
+    await page.close();
+  });
+
+  it('steps an up-down once per tap of its buttons', async () => {
+    const { page } = await openPage(browser, phone);
+    const value = async () =>
+      (await control(page, 'W4', 'spinbutton')).evaluate((input) => input.value);
+    await (await control(page, 'W4 erhöhen', 'button')).tap();
+    assert.equal(await value(), '2');
+    await (await control(page, 'W4 verringern', 'button')).tap();
+    await (await control(page, 'W4 verringern', 'button')).tap();
+    assert.equal(await value(), '0');
+    await (await control(page, 'W4 verringern', 'button')).tap(); // no wrap below 0
+    assert.equal(await value(), '0');
+    await page.close();
+  });
+
+  it('scales the chart by whole device pixels and follows a held finger', async () => {
+    const { page } = await openPage(browser, phone);
+    await setField(page, 'Trefferstufe', 10);
+    await press(page, 'Verteilung');
+    const first = await chartPoint(page, 60, 30);
+    const second = await chartPoint(page, 150, 120);
+    await page.touchscreen.touchStart(first.x, first.y);
+    const touched = await statusText(page);
+    await page.touchscreen.touchMove(second.x, second.y);
+    const moved = await statusText(page);
+    await page.touchscreen.touchEnd();
+    assert.equal(touched, reference(['set:udTS=10', 'click:btndraw', 'move:60,30']).label);
+    const expected = reference(['set:udTS=10', 'click:btndraw', 'move:60,30', 'move:150,120'], {
+      pixels: true,
+    });
+    assert.equal(moved, expected.label);
+    // Each chart pixel is a 3 x 3 block of device pixels of its colour.
+    const shown = await canvasPixels(page);
+    assert.deepEqual([shown.width, shown.height], [311 * 3, 211 * 3]);
+    let differing = 0;
+    for (let y = 0; y < shown.height; ++y) {
+      for (let x = 0; x < shown.width; ++x) {
+        const at = (y * shown.width + x) * 4;
+        const from = (Math.floor(y / 3) * 311 + Math.floor(x / 3)) * 4;
+        if (shown.bytes.readUInt32BE(at) !== expected.pixels.readUInt32BE(from)) {
+          ++differing;
+        }
+      }
+    }
+    assert.equal(differing, 0);
+    await page.close();
+  });
+});

@@ -1,0 +1,288 @@
+// The page's side of the window: a MainView over the page's form controls, and the entry
+// points its script calls. The script (page.js) owns the document; this file owns the state
+// and the logic, and tells the script what to show through Module.qzView.
+
+#include "platform/locale.h"
+#include "probability/dice.h"
+#include "probability/extended.h"
+#include "probability/number_text.h"
+#include "window/controls.h"
+#include "window/main_window.h"
+#include "window/raster.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <string>
+#include <string_view>
+
+// clang-format off
+EM_JS(void, qz_view_set_position, (int id, int position), {
+    Module.qzView.setPosition(id, position);
+});
+EM_JS(void, qz_view_set_caption, (int id, const char* text, int length), {
+    Module.qzView.setCaption(id, UTF8ToString(text, length));
+});
+EM_JS(void, qz_view_set_enabled, (int id, int enabled), {
+    Module.qzView.setEnabled(id, enabled !== 0);
+});
+EM_JS(void, qz_view_show_image, (int id), {
+    Module.qzView.showImage(id);
+});
+EM_JS(void, qz_view_show_info, (), {
+    Module.qzView.showInfo();
+});
+EM_JS(void, qz_view_save_export, (const char* bytes, int length), {
+    // A copy: the page keeps the bytes after the call, the heap may move.
+    Module.qzView.saveExport(HEAPU8.slice(bytes, bytes + length));
+});
+EM_JS(void, qz_view_show_error, (const char* text, int length), {
+    Module.qzView.showError(UTF8ToString(text, length));
+});
+// clang-format on
+
+namespace {
+
+using qz::ControlId;
+
+int Length(std::string_view text) {
+    return static_cast<int>(text.size());
+}
+
+// The up-downs' positions live here, as in a toolkit's controls; the page's inputs show
+// them.
+class PageView final : public qz::MainView {
+public:
+    PageView() {
+        for (const qz::Control& control : qz::kMainControls) {
+            positions_[Index(control.id)] = control.range.start;
+        }
+    }
+
+    std::int16_t Position(ControlId upDown) const override { return positions_[Index(upDown)]; }
+
+    void SetPosition(ControlId upDown, std::int16_t position) override {
+        const qz::UpDownRange& range = qz::ControlOf(upDown).range;
+        position = std::clamp(position, range.minimum, range.maximum);
+        positions_[Index(upDown)] = position;
+        qz_view_set_position(static_cast<int>(upDown), position);
+    }
+
+    void SetCaption(ControlId label, std::string_view text) override {
+        qz_view_set_caption(static_cast<int>(label), text.data(), Length(text));
+    }
+
+    void SetEnabled(ControlId button, bool enabled) override {
+        qz_view_set_enabled(static_cast<int>(button), enabled ? 1 : 0);
+    }
+
+    void ShowImage(ControlId image) override { qz_view_show_image(static_cast<int>(image)); }
+
+    void ShowInfoWindow() override { qz_view_show_info(); }
+
+    void SaveExport(std::string_view bytes) override {
+        qz_view_save_export(bytes.data(), Length(bytes));
+    }
+
+private:
+    static std::size_t Index(ControlId id) { return static_cast<std::size_t>(id); }
+
+    std::array<std::int16_t, qz::kMainControlCount> positions_{};
+};
+
+struct Page {
+    PageView view;
+    qz::MainWindowLogic logic{view, qz::platform::LocaleDecimalSeparator()};
+};
+
+Page* page = nullptr;
+
+// Every entry point runs to its end or reports its exception's message to the page, as the
+// desktop's error box does; nothing is rolled back.
+template <typename Action> int Guarded(Action action) {
+    try {
+        action();
+        return 0;
+    } catch (const std::exception& error) {
+        const std::string_view text = error.what();
+        qz_view_show_error(text.data(), Length(text));
+    } catch (...) {
+        constexpr std::string_view text = "Unbekannter Fehler";
+        qz_view_show_error(text.data(), Length(text));
+    }
+    return 1;
+}
+
+bool IsControl(int id) {
+    return id >= 0 && static_cast<std::size_t>(id) < qz::kMainControlCount;
+}
+
+ControlId Control(int id) {
+    if (!IsControl(id)) {
+        throw std::out_of_range("no control " + std::to_string(id));
+    }
+    return static_cast<ControlId>(id);
+}
+
+// Texts handed to the script stay valid until the next call that returns one.
+const char* Handed(std::string_view text) {
+    static std::string held;
+    held.assign(text);
+    return held.c_str();
+}
+
+} // namespace
+
+extern "C" {
+
+// --- The tables the page builds its controls from ----------------------------------------
+
+EMSCRIPTEN_KEEPALIVE int qz_control_count() {
+    return static_cast<int>(qz::kMainControlCount);
+}
+EMSCRIPTEN_KEEPALIVE const char* qz_control_name(int id) {
+    return IsControl(id) ? Handed(qz::ControlOf(static_cast<ControlId>(id)).name) : nullptr;
+}
+EMSCRIPTEN_KEEPALIVE const char* qz_control_caption(int id) {
+    return IsControl(id) ? Handed(qz::ControlOf(static_cast<ControlId>(id)).caption) : nullptr;
+}
+EMSCRIPTEN_KEEPALIVE int qz_control_kind(int id) {
+    return IsControl(id) ? static_cast<int>(qz::ControlOf(static_cast<ControlId>(id)).kind) : -1;
+}
+// 0 minimum, 1 maximum, 2 start position.
+EMSCRIPTEN_KEEPALIVE int qz_control_range(int id, int which) {
+    if (!IsControl(id)) {
+        return 0;
+    }
+    const qz::UpDownRange& range = qz::ControlOf(static_cast<ControlId>(id)).range;
+    return which == 0 ? range.minimum : which == 1 ? range.maximum : range.start;
+}
+EMSCRIPTEN_KEEPALIVE int qz_control_value_label(int id) {
+    return IsControl(id) ? static_cast<int>(qz::ControlOf(static_cast<ControlId>(id)).valueLabel)
+                         : -1;
+}
+// Places and sizes: 0 left, 1 top, 2 width, 3 height.
+EMSCRIPTEN_KEEPALIVE int qz_control_place(int id, int which) {
+    if (!IsControl(id)) {
+        return 0;
+    }
+    const qz::Place& place = qz::ControlOf(static_cast<ControlId>(id)).place;
+    const std::array<std::int32_t, 4> values{place.x, place.y, place.width, place.height};
+    return which >= 0 && which < 4 ? values[static_cast<std::size_t>(which)] : 0;
+}
+EMSCRIPTEN_KEEPALIVE int qz_menu_count() {
+    return static_cast<int>(qz::kMainMenu.size());
+}
+EMSCRIPTEN_KEEPALIVE const char* qz_menu_caption(int item) {
+    if (item < 0 || static_cast<std::size_t>(item) >= qz::kMainMenu.size()) {
+        return nullptr;
+    }
+    return Handed(qz::kMainMenu[static_cast<std::size_t>(item)].caption);
+}
+EMSCRIPTEN_KEEPALIVE const char* qz_window_caption(int window) {
+    return Handed(window == 0 ? qz::kMainWindow.caption : qz::kInfoWindow.caption);
+}
+EMSCRIPTEN_KEEPALIVE int qz_info_count() {
+    return static_cast<int>(qz::kInfoLabels.size());
+}
+EMSCRIPTEN_KEEPALIVE const char* qz_info_caption(int label) {
+    if (label < 0 || static_cast<std::size_t>(label) >= qz::kInfoLabels.size()) {
+        return nullptr;
+    }
+    return Handed(qz::kInfoLabels[static_cast<std::size_t>(label)].caption);
+}
+EMSCRIPTEN_KEEPALIVE const char* qz_export_name() {
+    return Handed(qz::kExportFilterName);
+}
+
+// --- Events ------------------------------------------------------------------------------
+
+// The window is shown: the logic starts with the browser's decimal separator.
+EMSCRIPTEN_KEEPALIVE int qz_start() {
+    return Guarded([] {
+        delete page;
+        page = nullptr;
+        page = new Page();
+        page->logic.FormShow();
+    });
+}
+
+// The user set an up-down to position (clamped to its range); an event only when that
+// changed the position. Returns the position the control keeps.
+EMSCRIPTEN_KEEPALIVE int qz_user_set_position(int id, int position) {
+    int kept = 0;
+    Guarded([&] {
+        const ControlId upDown = Control(id);
+        const qz::UpDownRange& range = qz::ControlOf(upDown).range;
+        const auto clamped =
+            static_cast<std::int16_t>(std::clamp<int>(position, range.minimum, range.maximum));
+        kept = page->view.Position(upDown);
+        if (clamped != kept) {
+            page->view.SetPosition(upDown, clamped);
+            kept = clamped;
+            page->logic.UpDownClicked(upDown);
+        }
+    });
+    return kept;
+}
+
+EMSCRIPTEN_KEEPALIVE int qz_position(int id) {
+    return IsControl(id) && page != nullptr ? page->view.Position(static_cast<ControlId>(id)) : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE int qz_button(int id) {
+    return Guarded([&] { page->logic.ButtonClicked(Control(id)); });
+}
+
+EMSCRIPTEN_KEEPALIVE int qz_pointer(int x, int y) {
+    return Guarded([&] { page->logic.PointerMoved(x, y); });
+}
+
+EMSCRIPTEN_KEEPALIVE int qz_menu(int item) {
+    return Guarded([&] {
+        if (item < 0 || static_cast<std::size_t>(item) >= qz::kMainMenu.size()) {
+            throw std::out_of_range("no menu item " + std::to_string(item));
+        }
+        page->logic.MenuChosen(qz::kMainMenu[static_cast<std::size_t>(item)].id);
+    });
+}
+
+// The browser's language changed: texts made from now on take its separator.
+EMSCRIPTEN_KEEPALIVE int qz_language_changed() {
+    return Guarded([] { page->logic.SetDecimalSeparator(qz::platform::LocaleDecimalSeparator()); });
+}
+
+EMSCRIPTEN_KEEPALIVE int qz_decimal_separator() {
+    return page != nullptr ? page->logic.DecimalSeparator() : '.';
+}
+
+// --- What the page shows -----------------------------------------------------------------
+
+// An image's pixels (0xAARRGGBB, rows from the top), or null before its first drawing.
+EMSCRIPTEN_KEEPALIVE const qz::Pixel* qz_image_pixels(int id) {
+    if (page == nullptr || !IsControl(id)) {
+        return nullptr;
+    }
+    const qz::Raster* picture = page->logic.Image(static_cast<ControlId>(id)).Picture();
+    return picture != nullptr ? picture->Data() : nullptr;
+}
+
+// The table of the last distribution, for the chart's text alternative: its size, and the
+// probability text of entry k as the readout and the export show it.
+EMSCRIPTEN_KEEPALIVE int qz_table_size() {
+    return page != nullptr ? static_cast<int>(page->logic.State().distribution.size()) : 0;
+}
+EMSCRIPTEN_KEEPALIVE const char* qz_table_entry(int k) {
+    if (k < 0 || k >= qz_table_size()) {
+        return nullptr;
+    }
+    const double entry = page->logic.State().distribution[static_cast<std::size_t>(k)];
+    return Handed(qz::ProbabilityText(qz::WidenToExtended(entry), page->logic.DecimalSeparator()));
+}
+
+} // extern "C"
