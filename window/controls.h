@@ -25,12 +25,12 @@ enum class ControlKind : std::uint8_t { GroupBox, Label, Button, UpDown, Image }
 // font 16 pixels, bold. The face is the front end's: a sans-serif that the platform has.
 enum class FontRole : std::uint8_t { Window, Bold, InfoTitle };
 
-struct FontSpec {
+struct FontStyle {
     std::int32_t pixelHeight;
     bool bold;
 };
 
-constexpr FontSpec FontOf(FontRole role) {
+constexpr FontStyle FontOf(FontRole role) {
     switch (role) {
     case FontRole::Window:
         return {11, false};
@@ -275,7 +275,7 @@ inline constexpr std::array<ControlId, kDieTypeCount> kDiceLabels{
 // A top-level window: its object name, caption, client area (below the menu bar, if any)
 // and the designed place of its outer top-left corner on the screen. Both windows have the
 // frame of a tool window (fixed size, a close box only) and the button-face background.
-struct WindowSpec {
+struct WindowFrame {
     std::string_view name;
     std::string_view caption;
     std::int32_t clientWidth;
@@ -284,7 +284,7 @@ struct WindowSpec {
     std::int32_t top;
 };
 
-inline constexpr WindowSpec kMainWindow{
+inline constexpr WindowFrame kMainWindow{
     "frmQZ", "Wahrscheinlichkeitsrechner Würfelsystem QZ", 331, 376, 601, 149};
 
 // The main menu mmQZ in order: each menu is followed by its items. A caption's "&" marks
@@ -319,7 +319,7 @@ inline constexpr std::string_view kSaveDialogName = "sdDiag";
 inline constexpr std::string_view kExportFilterName = "Excel-Datei (*.xls)";
 inline constexpr std::string_view kExportSuffix = "xls";
 
-inline constexpr WindowSpec kInfoWindow{"frmInfo", "Info über ...", 261, 81, 548, 265};
+inline constexpr WindowFrame kInfoWindow{"frmInfo", "Info über ...", 261, 81, 548, 265};
 
 // The info window's six labels in creation order; all children of its client area. A width
 // of 0: as wide as the text.

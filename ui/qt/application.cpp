@@ -71,8 +71,8 @@ QFont InfoTitleFont() {
 }
 
 QFont RoleFont(FontRole role) {
-    const FontSpec spec = FontOf(role);
-    return PinnedFont(spec.pixelHeight, spec.bold);
+    const FontStyle style = FontOf(role);
+    return PinnedFont(style.pixelHeight, style.bold);
 }
 
 QString Text(std::string_view utf8) {

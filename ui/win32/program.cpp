@@ -157,10 +157,10 @@ public:
     void Create(int dpi) {
         Release();
         for (const FontRole role : {FontRole::Window, FontRole::Bold, FontRole::InfoTitle}) {
-            const FontSpec spec = FontOf(role);
+            const FontStyle style = FontOf(role);
             // A negative height is the character height without the internal leading.
             fonts_[static_cast<std::size_t>(role)] = CreateFontW(
-                -Scaled(spec.pixelHeight, dpi), 0, 0, 0, spec.bold ? FW_BOLD : FW_NORMAL, FALSE,
+                -Scaled(style.pixelHeight, dpi), 0, 0, 0, style.bold ? FW_BOLD : FW_NORMAL, FALSE,
                 FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
                 DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, L"MS Sans Serif");
         }
@@ -198,8 +198,8 @@ SIZE FrameSize(int clientWidth, int clientHeight, DWORD style, DWORD exStyle, bo
 
 // The designed place at dpi, moved into the work area of the monitor it falls on when the
 // frame would not lie inside it.
-POINT Placed(const WindowSpec& spec, SIZE frame, int dpi) {
-    const POINT designed{Scaled(spec.left, dpi), Scaled(spec.top, dpi)};
+POINT Placed(const WindowFrame& window, SIZE frame, int dpi) {
+    const POINT designed{Scaled(window.left, dpi), Scaled(window.top, dpi)};
     const HMONITOR monitor = MonitorFromPoint(designed, MONITOR_DEFAULTTONEAREST);
     MONITORINFO info{};
     info.cbSize = sizeof info;
@@ -871,18 +871,18 @@ struct InfoWindow {
     void Layout(HWND window) {
         fonts.Create(dpi);
         for (std::size_t i = 0; i < labels.size(); ++i) {
-            const InfoLabel& spec = kInfoLabels[i];
-            const std::wstring caption = Wide(spec.caption);
+            const InfoLabel& label = kInfoLabels[i];
+            const std::wstring caption = Wide(label.caption);
             HDC dc = GetDC(labels[i]);
-            const HGDIOBJ old = SelectObject(dc, fonts.Get(spec.font));
+            const HGDIOBJ old = SelectObject(dc, fonts.Get(label.font));
             RECT extent{0, 0, 0, 0};
             DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &extent,
                       DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
             SelectObject(dc, old);
             ReleaseDC(labels[i], dc);
-            SendMessageW(labels[i], WM_SETFONT, reinterpret_cast<WPARAM>(fonts.Get(spec.font)),
+            SendMessageW(labels[i], WM_SETFONT, reinterpret_cast<WPARAM>(fonts.Get(label.font)),
                          FALSE);
-            MoveWindow(labels[i], Scaled(spec.place.x, dpi), Scaled(spec.place.y, dpi),
+            MoveWindow(labels[i], Scaled(label.place.x, dpi), Scaled(label.place.y, dpi),
                        extent.right, extent.bottom, FALSE);
         }
         InvalidateRect(window, nullptr, TRUE);
