@@ -38,5 +38,5 @@ cmake --build "$native" --parallel "$jobs" --target qzcalc window_reference >/de
 export QZ_PAGE=$page
 export QZ_QZCALC=$root/$native/cli/qzcalc
 export QZ_WINDOW_REFERENCE=$root/$native/tests/web/window_reference
-node --test --test-reporter=spec tests/web/page.test.mjs
+node --test tests/web/page.test.mjs
 node tests/web/speed.mjs
