@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <type_traits>
 
 namespace qz {
 inline namespace QZ_EXTENDED_NAMESPACE {
@@ -12,6 +13,65 @@ namespace {
 constexpr std::size_t Index(std::int32_t i) {
     return static_cast<std::size_t>(i);
 }
+
+// The products exact[q] · next[k] that one die's thresholds first..top add up. Threshold c
+// takes exact[q] · next[c - q·a - r] for r = 1..a-1, so each product serves up to a - 1
+// thresholds and is computed once: in software a multiplication costs far more than a load.
+class ProductTable {
+public:
+    void Fill(const std::vector<Extended>& exact, std::int32_t a, const Extended* next,
+              std::int32_t first, std::int32_t top) {
+        // Row q holds k from first - (a - 1) - q·a to top - 1 - q·a.
+        origin_ = first - (a - 1);
+        const std::int32_t length = top - first + a;
+        step_ = length + a;
+        const std::int32_t rows = (top - 1) / a + 1;
+        data_.resize(Index(rows) * Index(length));
+        for (std::int32_t q = 0; q < rows; ++q) {
+            const Extended factor = exact[Index(q)];
+            const std::int32_t shift = q * a;
+            for (std::int32_t k = std::max(0, origin_ - shift); k < top - shift; ++k) {
+                data_[Index(q * step_ + k - origin_)] = factor * next[k];
+            }
+        }
+    }
+
+    // Entry i of the result is exact[q] · next[k + i].
+    const Extended* At(std::int32_t q, std::int32_t k) const {
+        return data_.data() + (q * step_ + k - origin_);
+    }
+
+private:
+    std::vector<Extended> data_;
+    std::int32_t origin_ = 0;
+    std::int32_t step_ = 0;
+};
+
+// The same products, each formed where it is added: the x87 multiplies in its registers
+// faster than it stores and loads a ten-byte product.
+class DirectProducts {
+public:
+    // Entry i is factor · values[i].
+    struct Row {
+        Extended factor;
+        const Extended* values;
+        Extended operator[](std::int32_t i) const { return factor * values[i]; }
+    };
+
+    void Fill(const std::vector<Extended>& exact, std::int32_t /*a*/, const Extended* next,
+              std::int32_t /*first*/, std::int32_t /*top*/) {
+        exact_ = exact.data();
+        next_ = next;
+    }
+
+    Row At(std::int32_t q, std::int32_t k) const { return {exact_[q], next_ + k}; }
+
+private:
+    const Extended* exact_ = nullptr;
+    const Extended* next_ = nullptr;
+};
+
+using Products = std::conditional_t<QZ_EXTENDED_IS_SOFT, ProductTable, DirectProducts>;
 
 } // namespace
 
@@ -114,30 +174,32 @@ void PoolExceedance::ExtendTo(std::int32_t c) {
         values_ = std::move(wider);
         stride_ = stride;
     }
+    Products products;
     for (std::int32_t d = n; d >= 1; --d) {
         const std::size_t type = dieTypeOf_[Index(d - 1)];
         if (d == n || type != dieTypeOf_[Index(d)]) {
             ExtendDieTables(type, top);
         }
         const std::int32_t a = kDieTypes[type].sides;
-        const DieTables& tables = dieTables_[type];
         Extended* row = values_.data() + (d - 1) * stride_;
+        const DieTables& tables = dieTables_[type];
+        if (d < n) {
+            products.Fill(tables.exact, a, row + stride_, first, top);
+        }
         for (std::int32_t cc = first; cc <= top; cc += kLaneCount) {
             if (n - d >= cc + kLaneCount - 1) {
                 std::fill_n(row + cc, kLanes, Extended(1)); // every lane below the certain bound
                 continue;
             }
-            std::array<Extended, kLanes> sum{}; // lane j: threshold cc + j
+            std::array<ExtendedSum, kLanes> sum{}; // lane j: threshold cc + j
             if (d < n) {
-                const Extended* next = row + stride_;
                 // The totals v = 1..cc, which every lane needs, in ascending order.
                 for (std::int32_t q = 0, base = 0; base < cc; ++q, base += a) {
-                    const Extended exact = tables.exact[Index(q)];
                     const std::int32_t last = std::min(a - 1, cc - base);
-                    const Extended* rest = next + (cc - base);
+                    const auto terms = products.At(q, cc - base);
                     for (std::int32_t r = 1; r <= last; ++r) {
                         for (std::size_t j = 0; j < kLanes; ++j) {
-                            sum[j] = exact * rest[static_cast<std::int32_t>(j) - r] + sum[j];
+                            sum[j].Add(terms[static_cast<std::int32_t>(j) - r]);
                         }
                     }
                 }
@@ -147,9 +209,9 @@ void PoolExceedance::ExtendTo(std::int32_t c) {
                     if (v % a == 0) {
                         continue;
                     }
-                    const Extended exact = tables.exact[Index(v / a)];
+                    const auto terms = products.At(v / a, cc - v);
                     for (std::size_t j = t; j < kLanes; ++j) {
-                        sum[j] = exact * next[cc + static_cast<std::int32_t>(j) - v] + sum[j];
+                        sum[j].Add(terms[static_cast<std::int32_t>(j)]);
                     }
                 }
             }
@@ -158,7 +220,7 @@ void PoolExceedance::ExtendTo(std::int32_t c) {
                 if (n - d >= cj) {
                     row[cj] = Extended(1); // a lane still below the certain bound
                 } else {
-                    row[cj] = tables.exceed[Index(cj)] + sum[j];
+                    row[cj] = tables.exceed[Index(cj)] + sum[j].Value();
                 }
             }
         }

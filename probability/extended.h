@@ -107,6 +107,8 @@ inline Extended WidenToExtended(double value) {
 inline Extended ExtendedFromBits(const ExtendedBits& bits) {
     return SoftFromBits(bits);
 }
+
+using ExtendedSum = SoftSum;
 #else
 using Extended = long double;
 
@@ -116,6 +118,16 @@ inline Extended WidenToExtended(double value) {
 inline Extended ExtendedFromBits(const ExtendedBits& bits) {
     return LongDoubleFromBits(bits);
 }
+
+// A sum built term by term, each step term + sum.
+class ExtendedSum {
+public:
+    void Add(long double term) { value_ = term + value_; }
+    long double Value() const { return value_; }
+
+private:
+    long double value_ = 0;
+};
 #endif
 
 } // namespace QZ_EXTENDED_NAMESPACE

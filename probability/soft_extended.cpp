@@ -247,6 +247,12 @@ SoftExtended SoftExtended::AddSlow(SoftExtended x, SoftExtended y) {
     return RoundAndPack(big.negative ? kSignBit : 0, e + 2 - zeros, r);
 }
 
+void SoftSum::AddGenerally(SoftExtended term) {
+    const SoftExtended sum = term + Value();
+    significand_ = sum.significand_;
+    signExponent_ = sum.signExponent_;
+}
+
 SoftExtended SoftExtended::MultiplySlow(SoftExtended x, SoftExtended y) {
     const ExtendedBits xb = x.Bits();
     const ExtendedBits yb = y.Bits();

@@ -8,6 +8,7 @@
 #include <limits>
 #include <string>
 #include <type_traits>
+#include <utility>
 
 // 128-bit intermediate results: the compiler's 128-bit integer where it has one, 64-bit
 // pieces elsewhere (MSVC). QZ_SOFT_EXTENDED_PORTABLE forces the second, so that it is tested
@@ -66,6 +67,42 @@ inline constexpr std::uint32_t kSignBit = 0x8000;
 inline constexpr std::uint32_t kExponentMask = 0x7FFF;
 // e - 1 below this, in unsigned arithmetic, for the biased exponents of normal numbers.
 inline constexpr std::uint32_t kNormalExponents = 0x7FFE;
+
+// A magnitude: a significand with its top bit set and a biased exponent.
+struct Magnitude {
+    std::uint64_t significand;
+    std::uint32_t exponent;
+};
+
+// The sum of two normal magnitudes, rounded once to nearest, ties to even: a with biased
+// exponent e, and b, d places below it (d >= 0). An exponent of kExponentMask or more in the
+// result is an overflow, which the caller takes to the general path.
+inline Magnitude AddMagnitudes(std::uint64_t a, std::uint32_t e, std::uint64_t b, std::uint32_t d) {
+    if (d > 64) {
+        return {a, e}; // the smaller is below half a unit of the larger
+    }
+    std::uint64_t rest = 0; // the bits of b below a's last place, from the top
+    std::uint64_t shifted = 0;
+    if (d == 64) {
+        rest = b;
+    } else {
+        shifted = b >> d;
+        rest = (b << (63 - d)) << 1;
+    }
+    std::uint64_t sum = a + shifted;
+    if (sum < a) { // a carry out of the top bit: one place more
+        rest = (sum << 63) | (rest >> 1) | (rest & 1);
+        sum = (sum >> 1) | kTopBit;
+        ++e;
+    }
+    const std::uint64_t up = (rest >> 63) & (((rest << 1) != 0) | (sum & 1));
+    std::uint64_t result = sum + up;
+    if (result == 0) { // rounded up to the next power of two
+        result = kTopBit;
+        ++e;
+    }
+    return {result, e};
+}
 
 } // namespace soft_detail
 
@@ -172,6 +209,8 @@ private:
     static SoftExtended AddSlow(SoftExtended x, SoftExtended y);
     static SoftExtended MultiplySlow(SoftExtended x, SoftExtended y);
 
+    friend class SoftSum;
+
     std::uint64_t significand_ = 0;
     std::uint16_t signExponent_ = 0; // sign bit, then the biased exponent
 };
@@ -195,32 +234,12 @@ inline SoftExtended operator+(SoftExtended x, SoftExtended y) {
     std::uint64_t result = 0;
 
     if (((x.signExponent_ ^ y.signExponent_) & soft_detail::kSignBit) == 0) {
-        if (d > 64) {
-            return bigIsX ? x : y; // the smaller is below half a unit of the larger
-        }
-        std::uint64_t rest = 0; // the bits of b below a's last place, from the top
-        std::uint64_t shifted = 0;
-        if (d == 64) {
-            rest = b;
-        } else {
-            shifted = b >> d;
-            rest = (b << (63 - d)) << 1;
-        }
-        std::uint64_t sum = a + shifted;
-        if (sum < a) { // a carry out of the top bit: one place more
-            rest = (sum << 63) | (rest >> 1) | (rest & 1);
-            sum = (sum >> 1) | kTopBit;
-            ++e;
-        }
-        const std::uint64_t up = (rest >> 63) & (((rest << 1) != 0) | (sum & 1));
-        result = sum + up;
-        if (result == 0) { // rounded up to the next power of two
-            result = kTopBit;
-            ++e;
-        }
-        if (e >= soft_detail::kExponentMask) {
+        const soft_detail::Magnitude magnitude = soft_detail::AddMagnitudes(a, e, b, d);
+        if (magnitude.exponent >= soft_detail::kExponentMask) {
             return SoftExtended::AddSlow(x, y);
         }
+        result = magnitude.significand;
+        e = magnitude.exponent;
     } else if (d == 0) {
         // Nearly equal magnitudes: the difference is exact.
         const std::uint64_t difference = a - b;
@@ -316,6 +335,49 @@ inline SoftExtended operator*(SoftExtended x, SoftExtended y) {
     }
     return SoftExtended::MultiplySlow(x, y);
 }
+
+// A sum built term by term, each step the same rounded addition as term + sum. The sum stays
+// unpacked, and a positive normal term added to a positive normal sum skips the work for
+// signs and special values: the sums of products that make the probabilities take half the
+// time so under WebAssembly. Every other operand goes through the general addition.
+class SoftSum {
+public:
+    constexpr SoftSum() = default; // +0
+
+    void Add(SoftExtended term) {
+        std::uint64_t a = significand_;
+        std::uint64_t b = term.significand_;
+        std::uint32_t ea = signExponent_;
+        std::uint32_t eb = term.signExponent_;
+        // A set sign bit puts a negative value outside the normal exponents too.
+        if (ea - 1 < soft_detail::kNormalExponents && eb - 1 < soft_detail::kNormalExponents) {
+            if (eb > ea || (eb == ea && b > a)) {
+                std::swap(a, b);
+                std::swap(ea, eb);
+            }
+            const soft_detail::Magnitude sum = soft_detail::AddMagnitudes(a, ea, b, ea - eb);
+            if (sum.exponent < soft_detail::kExponentMask) {
+                significand_ = sum.significand;
+                signExponent_ = sum.exponent;
+                return;
+            }
+        }
+        AddGenerally(term);
+    }
+
+    SoftExtended Value() const {
+        SoftExtended x;
+        x.significand_ = significand_;
+        x.signExponent_ = static_cast<std::uint16_t>(signExponent_);
+        return x;
+    }
+
+private:
+    void AddGenerally(SoftExtended term);
+
+    std::uint64_t significand_ = 0;
+    std::uint32_t signExponent_ = 0; // as SoftExtended's
+};
 
 inline bool operator==(const SoftExtended& x, const SoftExtended& y) {
     const std::uint32_t ex = x.signExponent_ & soft_detail::kExponentMask;
