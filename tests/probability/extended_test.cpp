@@ -14,6 +14,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qz {
 
@@ -359,6 +360,62 @@ INSTANTIATE_TEST_SUITE_P(
         EdgeCase{"RoundSubnormalToZero", Op::kRound, "0x4p-16385", kOne, "0x0p+0"},
         EdgeCase{"IlogbOfSubnormal", Op::kIlogb, "0x1p-16385", kOne, "-16385"},
         EdgeCase{"IlogbJustBelowOne", Op::kIlogb, "0xf.fffffffffffffffp-4", kOne, "-1"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A running sum against the same terms added one by one with +, from +0: the fast path
+// for positive normal operands and every way out of it.
+struct RunningSumCase {
+    const char* name;
+    std::vector<const char*> terms;
+};
+
+void PrintTo(const RunningSumCase& sumCase, std::ostream* out) {
+    *out << sumCase.name;
+}
+
+class RunningSumTest : public testing::TestWithParam<RunningSumCase> {};
+
+TEST_P(RunningSumTest, EachStepIsTermPlusSum) {
+    SoftSum sum;
+    SoftExtended expected; // +0
+#if QZ_LONG_DOUBLE_IS_X87
+    long double x87 = 0;
+#endif
+    for (const char* text : GetParam().terms) {
+        const ExtendedBits term = ParseHexLiteral(text);
+        sum.Add(SoftFromBits(term));
+        expected = SoftFromBits(term) + expected;
+        ASSERT_EQ(BitsOf(sum.Value()), BitsOf(expected)) << "after adding " << text;
+#if QZ_LONG_DOUBLE_IS_X87
+        x87 = LongDoubleFromBits(term) + x87;
+        ASSERT_EQ(BitsOf(sum.Value()), BitsOf(x87)) << "after adding " << text;
+#endif
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Terms, RunningSumTest,
+    testing::Values(RunningSumCase{"NoTermsIsPlusZero", {}},
+                    RunningSumCase{"ProductsOfProbabilities",
+                                   {"0x8.0051eb851eb851fp-5", "0x8p-5", "0xa.aaaaaaaaaaaaaabp-6",
+                                    "0xc.ccccccccccccccdp-9", "0x8p-7", "0xf.ffc962fc962fc98p-8"}},
+                    RunningSumCase{"TermLargerThanTheSum", {"0x8p-70", kOne, "0xcp-2"}},
+                    RunningSumCase{"EqualTermsCarry", {kOne, kOne, kOne, kOne}},
+                    RunningSumCase{"CarryOutOfTheTopBit", {"0xf.fffffffffffffffp-3", "0x8p-66"}},
+                    RunningSumCase{"CarryThenTieToEven", {"0xcp-3", "0xc.000000000000001p-3"}},
+                    RunningSumCase{"HalfUnitTiesToEvenDown", {kOne, "0x8p-67"}},
+                    RunningSumCase{"HalfUnitTiesToEvenUp", {"0x8.000000000000001p-3", "0x8p-67"}},
+                    RunningSumCase{"ExponentsSixtyFourApartAboveHalf", {kOne, "0xcp-67"}},
+                    RunningSumCase{"FarBelowIsLost", {kOne, "0x8p-70"}},
+                    RunningSumCase{"NegativeTermCancelsToPlusZero",
+                                   {"0xc.ccccccccccccccdp-5", "-0xc.ccccccccccccccdp-5", kOne}},
+                    RunningSumCase{"NegativeSumThenPositiveTerms", {"-0x8p-3", "0x8p-5", "0x8p-5"}},
+                    RunningSumCase{"MinusZeroAloneGivesPlusZero", {"-0x0p+0"}},
+                    RunningSumCase{"ZeroTerm", {kOne, "0x0p+0", kOne}},
+                    RunningSumCase{"SubnormalsIntoTheNormalRange",
+                                   {"0x4p-16385", "0x4p-16385", kSmallestNormal}},
+                    RunningSumCase{"OverflowToInfinityStays", {kLargest, "0x8p+16316", kOne}},
+                    RunningSumCase{"InfinityThenNan", {kOne, "inf", "nan"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 #if QZ_LONG_DOUBLE_IS_X87

@@ -265,6 +265,29 @@ TEST(SoftOnManyOperands, Sums) {
     EXPECT_TRUE(mismatches.None()) << mismatches.Report();
 }
 
+// A running sum at x plus the term y: the sum's own fast path for two positive normal
+// values, and its way to the general addition for everything else.
+TEST(SoftOnManyOperands, RunningSums) {
+    Draw draw(11);
+    Mismatches mismatches;
+    for (long i = 0; i < kPairs; ++i) {
+        // A sum holds what adding to +0 leaves: -0 becomes +0, a signalling NaN quiet.
+        SoftSum start;
+        start.Add(SoftFromBits(draw.Any()));
+        const ExtendedBits x = BitsOf(start.Value());
+        const ExtendedBits y = draw.Addend(x);
+        CheckBinary(
+            mismatches, "+=", x, y, [](long double sum, long double term) { return term + sum; },
+            [](const SoftExtended& value, const SoftExtended& term) {
+                SoftSum sum;
+                sum.Add(value);
+                sum.Add(term);
+                return sum.Value();
+            });
+    }
+    EXPECT_TRUE(mismatches.None()) << mismatches.Report();
+}
+
 TEST(SoftOnManyOperands, Differences) {
     Draw draw(2);
     Mismatches mismatches;
