@@ -247,10 +247,20 @@ SoftExtended SoftExtended::AddSlow(SoftExtended x, SoftExtended y) {
     return RoundAndPack(big.negative ? kSignBit : 0, e + 2 - zeros, r);
 }
 
-void SoftSum::AddGenerally(SoftExtended term) {
-    const SoftExtended sum = term + Value();
-    significand_ = sum.significand_;
-    signExponent_ = sum.signExponent_;
+SoftSum SoftSum::AddedGenerally(std::uint64_t significand, std::uint32_t signExponent,
+                                std::uint64_t termSignificand, std::uint32_t termSignExponent) {
+    const auto value = [](std::uint64_t s, std::uint32_t e) {
+        SoftExtended x;
+        x.significand_ = s;
+        x.signExponent_ = static_cast<std::uint16_t>(e);
+        return x;
+    };
+    const SoftExtended result =
+        value(termSignificand, termSignExponent) + value(significand, signExponent);
+    SoftSum sum;
+    sum.significand_ = result.significand_;
+    sum.signExponent_ = result.signExponent_;
+    return sum;
 }
 
 SoftExtended SoftExtended::MultiplySlow(SoftExtended x, SoftExtended y) {

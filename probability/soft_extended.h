@@ -338,8 +338,8 @@ inline SoftExtended operator*(SoftExtended x, SoftExtended y) {
 
 // A sum built term by term, each step the same rounded addition as term + sum. The sum stays
 // unpacked, and a positive normal term added to a positive normal sum skips the work for
-// signs and special values: the sums of products that make the probabilities take half the
-// time so under WebAssembly. Every other operand goes through the general addition.
+// signs and special values, which halves the time of the probabilities' sums of products
+// under WebAssembly. Every other operand goes through the general addition.
 class SoftSum {
 public:
     constexpr SoftSum() = default; // +0
@@ -362,7 +362,7 @@ public:
                 return;
             }
         }
-        AddGenerally(term);
+        *this = AddedGenerally(significand_, signExponent_, term.significand_, term.signExponent_);
     }
 
     SoftExtended Value() const {
@@ -373,7 +373,10 @@ public:
     }
 
 private:
-    void AddGenerally(SoftExtended term);
+    // Out of line, and on plain numbers rather than objects, so that the sums need not live
+    // in memory for the rare call.
+    static SoftSum AddedGenerally(std::uint64_t significand, std::uint32_t signExponent,
+                                  std::uint64_t termSignificand, std::uint32_t termSignExponent);
 
     std::uint64_t significand_ = 0;
     std::uint32_t signExponent_ = 0; // as SoftExtended's

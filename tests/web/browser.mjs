@@ -42,8 +42,8 @@ export async function launch(language = 'de-DE') {
   return browser;
 }
 
-// The page, ready: its WebAssembly started and its controls built. requests collects every
-// request made after the load.
+// The page, ready: its WebAssembly started, its controls built and its largest clicks
+// warmed up. requests collects every request made after the load.
 export async function openPage(browser, viewport, { language = 'de-DE' } = {}) {
   const page = await browser.newPage();
   const errors = [];
@@ -72,6 +72,8 @@ export async function openPage(browser, viewport, { language = 'de-DE' } = {}) {
   await page.goto(pageUrl, { waitUntil: 'load' });
   loaded = true;
   await page.waitForSelector('html[data-ready]', { timeout: 20000 });
+  // The largest clicks run once, unseen, after the start; the page's state must not show it.
+  await page.waitForSelector('html[data-warm]', { timeout: 20000 });
   return { page, errors, requests };
 }
 

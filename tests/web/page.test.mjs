@@ -50,8 +50,10 @@ describe('on a desktop', () => {
     for (const [name, role] of names) {
       await control(page, name, role);
     }
-    // The start: step 3 fills one W4; the window's start captions.
+    // The start: step 3 fills one W4; the window's start captions, and no distribution yet,
+    // though the largest clicks have run unseen.
     assert.equal(await statusText(page), 'P(X>10)=');
+    assert.equal(await page.$$eval('#valueRows tr', (rows) => rows.length), 0);
     const values = await page.$$eval('input[type="number"]', (inputs) =>
       Object.fromEntries(inputs.map((input) => [input.getAttribute('aria-label'), input.value])),
     );

@@ -55,10 +55,10 @@ int Length(std::string_view text) {
 }
 
 // The up-downs' positions live here, as in a toolkit's controls; the page's inputs show
-// them.
+// them. A view that is not shown keeps its positions and tells the page nothing.
 class PageView final : public qz::MainView {
 public:
-    PageView() {
+    explicit PageView(bool shown = true) : shown_(shown) {
         for (const qz::Control& control : qz::kMainControls) {
             positions_[Index(control.id)] = control.range.start;
         }
@@ -70,28 +70,45 @@ public:
         const qz::UpDownRange& range = qz::ControlOf(upDown).range;
         position = std::clamp(position, range.minimum, range.maximum);
         positions_[Index(upDown)] = position;
-        qz_view_set_position(static_cast<int>(upDown), position);
+        if (shown_) {
+            qz_view_set_position(static_cast<int>(upDown), position);
+        }
     }
 
     void SetCaption(ControlId label, std::string_view text) override {
-        qz_view_set_caption(static_cast<int>(label), text.data(), Length(text));
+        if (shown_) {
+            qz_view_set_caption(static_cast<int>(label), text.data(), Length(text));
+        }
     }
 
     void SetEnabled(ControlId button, bool enabled) override {
-        qz_view_set_enabled(static_cast<int>(button), enabled ? 1 : 0);
+        if (shown_) {
+            qz_view_set_enabled(static_cast<int>(button), enabled ? 1 : 0);
+        }
     }
 
-    void ShowImage(ControlId image) override { qz_view_show_image(static_cast<int>(image)); }
+    void ShowImage(ControlId image) override {
+        if (shown_) {
+            qz_view_show_image(static_cast<int>(image));
+        }
+    }
 
-    void ShowInfoWindow() override { qz_view_show_info(); }
+    void ShowInfoWindow() override {
+        if (shown_) {
+            qz_view_show_info();
+        }
+    }
 
     void SaveExport(std::string_view bytes) override {
-        qz_view_save_export(bytes.data(), Length(bytes));
+        if (shown_) {
+            qz_view_save_export(bytes.data(), Length(bytes));
+        }
     }
 
 private:
     static std::size_t Index(ControlId id) { return static_cast<std::size_t>(id); }
 
+    bool shown_;
     std::array<std::int16_t, qz::kMainControlCount> positions_{};
 };
 
@@ -209,6 +226,31 @@ EMSCRIPTEN_KEEPALIVE int qz_start() {
         page = nullptr;
         page = new Page();
         page->logic.FormShow();
+    });
+}
+
+// The largest clicks once, on a window nobody sees: the browser first runs WebAssembly from
+// a quick compilation several times slower than its optimised one, which it makes in the
+// background for what has run a while. Warmed at load, the user's first click is as fast
+// as any later one.
+EMSCRIPTEN_KEEPALIVE int qz_warm_up() {
+    return Guarded([] {
+        PageView hidden(false);
+        qz::MainWindowLogic logic{hidden};
+        logic.FormShow();
+        const auto set = [&](ControlId upDown, std::int32_t position) {
+            hidden.SetPosition(upDown, static_cast<std::int16_t>(position));
+            logic.UpDownClicked(upDown);
+        };
+        set(ControlId::udTS, qz::kMaxStep);
+        set(ControlId::udmax, qz::kMaxMaximum);
+        logic.ButtonClicked(ControlId::btndraw);
+        for (const ControlId die : {ControlId::udw4, ControlId::udw6, ControlId::udw8,
+                                    ControlId::udw10, ControlId::udw12, ControlId::udw20}) {
+            set(die, qz::kMaxCount);
+        }
+        set(ControlId::udS, qz::kMaxThreshold);
+        logic.ButtonClicked(ControlId::btncalc);
     });
 }
 

@@ -392,22 +392,28 @@ var Module = (function () {
     return { paint, scale: () => scale, width, height };
   }
 
-  // The chart's text alternative: the table of the last distribution.
+  // The chart's text alternative: the table of the last distribution. Its rows are kept and
+  // only their values rewritten: building some hundred elements anew took most of a click.
   function showValues() {
     const rows = element('valueRows');
     const size = api()._qz_table_size();
-    const fragment = document.createDocumentFragment();
-    for (let k = 0; k < size; ++k) {
-      const row = document.createElement('tr');
+    while (rows.rows.length > size) {
+      rows.deleteRow(-1);
+    }
+    for (let k = rows.rows.length; k < size; ++k) {
+      const row = rows.insertRow();
       const index = document.createElement('th');
       index.scope = 'row';
       index.textContent = String(k);
-      const value = document.createElement('td');
-      value.textContent = text(api()._qz_table_entry(k));
-      row.append(index, value);
-      fragment.append(row);
+      row.append(index, document.createElement('td'));
     }
-    rows.replaceChildren(fragment);
+    for (let k = 0; k < size; ++k) {
+      const value = rows.rows[k].cells[1];
+      const entry = text(api()._qz_table_entry(k));
+      if (value.textContent !== entry) {
+        value.textContent = entry;
+      }
+    }
   }
 
   // --- Start: the controls from the window's tables, then the window is shown ------------
@@ -459,6 +465,12 @@ var Module = (function () {
     run(() => api()._qz_start());
     element('frmQZ').removeAttribute('aria-busy');
     document.documentElement.dataset.ready = 'true';
+    // Once the page is shown: the first click would otherwise wait for the browser's
+    // optimising compiler.
+    setTimeout(() => {
+      run(() => api()._qz_warm_up());
+      document.documentElement.dataset.warm = 'true';
+    }, 0);
   }
 
   return {
