@@ -115,6 +115,7 @@ PoolExceedance::PoolExceedance(const CumulativeCounts& counts) : counts_(counts)
             dieTypeOf_.push_back(i);
         }
     }
+    filled_.assign(dieTypeOf_.size(), -1);
 }
 
 Extended PoolExceedance::ExceedProbability(std::int32_t d, std::int32_t c) {
@@ -128,7 +129,7 @@ Extended PoolExceedance::ExceedProbability(std::int32_t d, std::int32_t c) {
     if (n - d >= c) {
         return Extended(1); // the n - d + 1 remaining dice total at least n - d + 1
     }
-    ExtendTo(c);
+    ExtendTo(d, c);
     return values_[Index((d - 1) * stride_ + c)];
 }
 
@@ -143,7 +144,8 @@ void PoolExceedance::ExtendDieTables(std::size_t type, std::int32_t c) {
     }
 }
 
-// Fills P(rest from d > c) for every die and every c up to `c`, the last die first, so
+// Fills P(rest from e > c) for the dice e from d on: die d up to c, each die after it up to
+// one less than the one before needs, as every die totals at least 1; the last die first, so
 // each value finds the next die's values ready. Each value is computed exactly as the
 // recursion would: products summed with v ascending from +0, the single-die term last.
 // Totals v that are multiples of a have probability 0; their products (+0) would leave the
@@ -152,47 +154,61 @@ void PoolExceedance::ExtendDieTables(std::size_t type, std::int32_t c) {
 // One die's thresholds are computed kLanes at a time, cc to cc + kLanes - 1: a single sum is
 // one chain of dependent additions, so independent sums side by side keep the adder busy.
 // Each lane still adds its own products in its own order, so the bits are unchanged. Three
-// lanes fit the x87 register stack beside the factor and the product; more spill. The fill
-// goes on to whole groups of lanes; the few values beyond c are kept like any other.
-void PoolExceedance::ExtendTo(std::int32_t c) {
-    if (c <= filled_) {
+// lanes fit the x87 register stack beside the factor and the product; more spill. A die's
+// last group of lanes ends at its top and may overlap the group before, or values already
+// kept: a value computed again comes out with the same bits.
+void PoolExceedance::ExtendTo(std::int32_t d, std::int32_t c) {
+    if (c <= filled_[Index(d - 1)]) {
         return;
     }
-    const std::int32_t first = filled_ + 1;
-    constexpr auto kLaneCount = static_cast<std::int32_t>(kLanes);
-    const std::int32_t top = first + (c - first) / kLaneCount * kLaneCount + (kLaneCount - 1);
     const std::int32_t n = DiceCount();
-    if (top >= stride_) {
+    constexpr auto kLaneCount = static_cast<std::int32_t>(kLanes);
+    // The new top of each die from d on that needs one (at least one group of lanes); the
+    // dice beyond `deepest` have enough.
+    std::vector<std::int32_t>& tops = tops_;
+    tops.assign(Index(n), -1);
+    std::int32_t deepest = d;
+    for (std::int32_t e = d, need = c; e <= n && need > filled_[Index(e - 1)]; ++e, --need) {
+        need = std::max(need, kLaneCount - 1);
+        tops[Index(e - 1)] = need;
+        deepest = e;
+    }
+    const std::int32_t highest = *std::max_element(tops.begin(), tops.end());
+    if (highest >= stride_) {
         // All dice in one block, widened by doubling. A growing row per die made many small
         // blocks that the allocator gave back to the system and had to fault in anew for the
         // next pool; one block of the same size is kept for reuse.
-        const std::int32_t stride = std::max(top + 1, 2 * stride_);
+        const std::int32_t stride = std::max(highest + 1, 2 * stride_);
         std::vector<Extended> wider(Index(n) * Index(stride));
-        for (std::int32_t d = 0; d < n; ++d) {
-            std::copy_n(values_.data() + d * stride_, first, wider.data() + d * stride);
+        for (std::int32_t e = 0; e < n; ++e) {
+            std::copy_n(values_.data() + e * stride_, filled_[Index(e)] + 1,
+                        wider.data() + e * stride);
         }
         values_ = std::move(wider);
         stride_ = stride;
     }
     Products products;
-    for (std::int32_t d = n; d >= 1; --d) {
-        const std::size_t type = dieTypeOf_[Index(d - 1)];
-        if (d == n || type != dieTypeOf_[Index(d)]) {
-            ExtendDieTables(type, top);
-        }
+    for (std::int32_t e = deepest; e >= d; --e) {
+        const std::size_t type = dieTypeOf_[Index(e - 1)];
+        const std::int32_t top = tops[Index(e - 1)];
+        const std::int32_t lastGroup = top - (kLaneCount - 1);
+        const std::int32_t start = std::min(filled_[Index(e - 1)] + 1, lastGroup);
+        ExtendDieTables(type, top);
         const std::int32_t a = kDieTypes[type].sides;
-        Extended* row = values_.data() + (d - 1) * stride_;
+        Extended* row = values_.data() + (e - 1) * stride_;
         const DieTables& tables = dieTables_[type];
-        if (d < n) {
-            products.Fill(tables.exact, a, row + stride_, first, top);
+        if (e < n) {
+            products.Fill(tables.exact, a, row + stride_, start, top);
         }
-        for (std::int32_t cc = first; cc <= top; cc += kLaneCount) {
-            if (n - d >= cc + kLaneCount - 1) {
+        const std::int32_t groups = (top - start + kLaneCount) / kLaneCount;
+        for (std::int32_t g = 0; g < groups; ++g) {
+            const std::int32_t cc = std::min(start + g * kLaneCount, lastGroup);
+            if (n - e >= cc + kLaneCount - 1) {
                 std::fill_n(row + cc, kLanes, Extended(1)); // every lane below the certain bound
                 continue;
             }
             std::array<ExtendedSum, kLanes> sum{}; // lane j: threshold cc + j
-            if (d < n) {
+            if (e < n) {
                 // The totals v = 1..cc, which every lane needs, in ascending order.
                 for (std::int32_t q = 0, base = 0; base < cc; ++q, base += a) {
                     const std::int32_t last = std::min(a - 1, cc - base);
@@ -217,15 +233,15 @@ void PoolExceedance::ExtendTo(std::int32_t c) {
             }
             for (std::size_t j = 0; j < kLanes; ++j) {
                 const std::int32_t cj = cc + static_cast<std::int32_t>(j);
-                if (n - d >= cj) {
+                if (n - e >= cj) {
                     row[cj] = Extended(1); // a lane still below the certain bound
                 } else {
                     row[cj] = tables.exceed[Index(cj)] + sum[j].Value();
                 }
             }
         }
+        filled_[Index(e - 1)] = top;
     }
-    filled_ = top;
 }
 
 void PoolExceedance::FillDistribution(std::span<double> table, std::int32_t n) {
@@ -235,7 +251,9 @@ void PoolExceedance::FillDistribution(std::span<double> table, std::int32_t n) {
     if (table.size() < static_cast<std::size_t>(n) + 1) {
         throw std::length_error("distribution table shorter than n + 1 entries");
     }
-    ExtendTo(n);
+    if (DiceCount() > 0) {
+        ExtendTo(1, n);
+    }
     for (std::int32_t k = 0; k <= n; ++k) {
         table[Index(k)] = NarrowToDouble(ExceedProbability(1, k));
     }

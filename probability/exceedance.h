@@ -47,16 +47,17 @@ private:
     // Thresholds of one die computed side by side (see ExtendTo).
     static constexpr std::size_t kLanes = 3;
 
-    void ExtendTo(std::int32_t c);
+    void ExtendTo(std::int32_t d, std::int32_t c);
     void ExtendDieTables(std::size_t type, std::int32_t c);
 
     CumulativeCounts counts_;
     std::vector<std::size_t> dieTypeOf_; // die type index of die d at d - 1
     std::array<DieTables, kDieTypeCount> dieTables_;
-    // P(rest from d > c) at (d - 1) * stride_ + c, for c = 0..filled_.
+    // P(rest from d > c) at (d - 1) * stride_ + c, for c = 0..filled_[d - 1].
     std::vector<Extended> values_;
     std::int32_t stride_ = 0;
-    std::int32_t filled_ = -1;
+    std::vector<std::int32_t> filled_;
+    std::vector<std::int32_t> tops_; // ExtendTo's scratch: each die's new top
 };
 
 } // namespace QZ_EXTENDED_NAMESPACE
