@@ -20,7 +20,7 @@ scripts/install-packages.sh "${packages[@]}"
 # emcc's JavaScript optimiser needs acorn from Debian's folder of node modules.
 export NODE_PATH=/usr/share/nodejs
 toolchain=$root/cmake/toolchains/emscripten.cmake
-build=build-web
+build="build-web"
 
 options=(-DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release
     -DQZ_BUILD_UI=OFF -DQZ_BUILD_BENCH=OFF -DQZ_BUILD_TESTS="$tests"
