@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 namespace qz {
 
@@ -116,7 +117,7 @@ bool Application::notify(QObject* receiver, QEvent* event) {
 }
 
 QString ApplicationTitle(const QString& executablePath) {
-    const QString name = QFileInfo(executablePath).completeBaseName();
+    QString name = QFileInfo(executablePath).completeBaseName();
     if (name.isEmpty()) {
         return name;
     }
@@ -154,7 +155,7 @@ void ShowException(std::exception_ptr exception) noexcept {
     try {
         QString message;
         try {
-            std::rethrow_exception(exception);
+            std::rethrow_exception(std::move(exception));
         } catch (const std::exception& error) {
             message = QString::fromUtf8(error.what());
         } catch (...) {
