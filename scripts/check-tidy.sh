@@ -35,7 +35,7 @@ status=0
 run-clang-tidy -quiet -j "$(nproc)" -p "$build" "${sources[@]}" >"$log" 2>&1 || status=$?
 # run-clang-tidy colours always; the log is read as text.
 sed 's/\x1b\[[0-9;]*m//g' "$log" | grep -v '^clang-tidy-14 \|^[0-9]* warnings\? generated\.$' || true
-findings=$(sed 's/\x1b\[[0-9;]*m//g' "$log" | grep -E '^/[^ ]*:[0-9]+:[0-9]+: (warning|error):' |
-    sort -u | wc -l)
+findings=$(sed 's/\x1b\[[0-9;]*m//g' "$log" |
+    { grep -E '^/[^ ]*:[0-9]+:[0-9]+: (warning|error):' || true; } | sort -u | wc -l)
 echo "clang-tidy: $findings findings in ${#sources[@]} sources and their headers"
 ((status == 0 && findings == 0))
