@@ -103,7 +103,9 @@ namespace {
 constexpr std::array<ControlId, 3> kAreaImages{ControlId::imgP, ControlId::imgcy, ControlId::imgcx};
 
 const RetainedImage& AreaImage(const ChartImages& images, ControlId id) {
-    return id == ControlId::imgP ? images.imgP : id == ControlId::imgcy ? images.imgcy : images.imgcx;
+    return id == ControlId::imgP    ? images.imgP
+           : id == ControlId::imgcy ? images.imgcy
+                                    : images.imgcx;
 }
 
 } // namespace

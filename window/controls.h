@@ -7,8 +7,9 @@
 //
 // Places and sizes are pixels designed at 96 pixels per inch; a place is the left and top of
 // a control relative to its parent's top-left corner (the window's client area, or the group
-// box). Captions are UTF-8, the words from the catalog (window/texts.h). Labels size themselves to their caption: the size given is the
-// design size; a left-aligned label keeps its left edge, a right-aligned one its right edge.
+// box). Captions are UTF-8, the words from the catalog (window/texts.h). Labels size themselves to
+// their caption: the size given is the design size; a left-aligned label keeps its left edge, a
+// right-aligned one its right edge.
 
 #include "probability/dice.h"
 #include "window/texts.h"

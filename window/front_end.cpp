@@ -21,8 +21,9 @@ std::string ProgramTitle(std::string_view programPath) {
     }
     std::string title(name);
     // Program files are named in ASCII; other bytes are kept as they are.
-    std::transform(title.begin() + 1, title.end(), title.begin() + 1,
-                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+    std::transform(title.begin() + 1, title.end(), title.begin() + 1, [](char c) {
+        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    });
     return title;
 }
 

@@ -45,7 +45,8 @@ class LocaleLayoutTest : public QObject {
         child.start(QCoreApplication::applicationFilePath(), {u"--grab"_s, file});
         if (!child.waitForFinished(kChildTimeoutMs) || child.exitCode() != 0) {
             child.kill();
-            qWarning("child under %s: %s", qPrintable(locale), child.readAllStandardError().constData());
+            qWarning("child under %s: %s", qPrintable(locale),
+                     child.readAllStandardError().constData());
             return {};
         }
         return QImage(file);

@@ -29,7 +29,7 @@ private slots:
         }
         QCOMPARE(boxes->shown.size(), 1);
         QCOMPARE(boxes->shown[0].text, u"Dateizugriff verweigert."_s);
-        QCOMPARE(boxes->shown[0].title, u"uqz_test"_s);
+        QCOMPARE(boxes->shown[0].title, u"uqz_errors_test"_s);
         QCOMPARE(boxes->shown[0].icon, QMessageBox::Critical);
         QCOMPARE(boxes->shown[0].buttons, 1);
         QVERIFY(!QFile::exists(path));

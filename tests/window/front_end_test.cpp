@@ -28,8 +28,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, ErrorBoxTextTest, ::testing::ValuesIn(kErrorBoxC
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FailureMessage, StandardExceptionsGiveTheirTextOthersTheUnknownError) {
-    EXPECT_EQ(qz::FailureMessage(std::make_exception_ptr(std::runtime_error("Dateizugriff verweigert"))),
-              "Dateizugriff verweigert");
+    EXPECT_EQ(
+        qz::FailureMessage(std::make_exception_ptr(std::runtime_error("Dateizugriff verweigert"))),
+        "Dateizugriff verweigert");
     EXPECT_EQ(qz::FailureMessage(std::make_exception_ptr(42)), "Unbekannter Fehler");
     EXPECT_EQ(qz::FailureMessage(nullptr), "Unbekannter Fehler");
 }
@@ -46,15 +47,14 @@ TEST_P(ProgramTitleTest, FileNameWithoutFolderAndExtensionLowerAfterTheFirst) {
     EXPECT_EQ(qz::ProgramTitle(GetParam().path), GetParam().title);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ProgramTitleTest,
-                         ::testing::Values(TitleCase{"Posix", "/usr/bin/pQZ", "pqz"},
-                                           TitleCase{"Windows", "C:\\Programme\\QZ\\pQZ.exe", "pqz"},
-                                           TitleCase{"UpperExtension", "/x/PQZ.EXE", "Pqz"},
-                                           TitleCase{"LastExtensionOnly", "/x/Mein.Programm.exe",
-                                                     "Mein.programm"},
-                                           TitleCase{"NoName", "", "pqz"},
-                                           TitleCase{"FolderOnly", "/opt/qz/", "pqz"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProgramTitleTest,
+    ::testing::Values(TitleCase{"Posix", "/usr/bin/pQZ", "pqz"},
+                      TitleCase{"Windows", "C:\\Programme\\QZ\\pQZ.exe", "pqz"},
+                      TitleCase{"UpperExtension", "/x/PQZ.EXE", "Pqz"},
+                      TitleCase{"LastExtensionOnly", "/x/Mein.Programm.exe", "Mein.programm"},
+                      TitleCase{"NoName", "", "pqz"}, TitleCase{"FolderOnly", "/opt/qz/", "pqz"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AccessibleNames, EveryUpDownAndTheChartHaveTheirName) {
     EXPECT_EQ(qz::AccessibleName(ControlId::udTS), "Trefferstufe");
@@ -93,19 +93,23 @@ TEST_P(ExportDownloadNameTest, IsWhatTheUserGaveMadeSafe) {
     EXPECT_EQ(qz::ExportDownloadName(GetParam().given), GetParam().download);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ExportDownloadNameTest,
-    ::testing::Values(NameCase{"Empty", "", "Verteilung.xls"}, NameCase{"Blank", "  \t", "Verteilung.xls"},
-                      NameCase{"NoExtension", "Wurf", "Wurf.xls"},
-                      NameCase{"OwnExtension", "Wurf.txt", "Wurf.txt"},
-                      NameCase{"TrailingDot", "Wurf.", "Wurf.xls"},
-                      NameCase{"Trimmed", "  Wurf  ", "Wurf.xls"},
-                      NameCase{"Refused", "a/b\\c:d*e?f\"g<h>i|j", "a_b_c_d_e_f_g_h_i_j.xls"},
-                      NameCase{"Control", "a\x01" "b", "a_b.xls"},
-                      NameCase{"LeadingDots", "..Wurf", "Wurf.xls"},
-                      NameCase{"DotsOnly", "...", "Verteilung.xls"},
-                      NameCase{"NonAscii", "Würfe", "Würfe.xls"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, ExportDownloadNameTest,
+                         ::testing::Values(NameCase{"Empty", "", "Verteilung.xls"},
+                                           NameCase{"Blank", "  \t", "Verteilung.xls"},
+                                           NameCase{"NoExtension", "Wurf", "Wurf.xls"},
+                                           NameCase{"OwnExtension", "Wurf.txt", "Wurf.txt"},
+                                           NameCase{"TrailingDot", "Wurf.", "Wurf.xls"},
+                                           NameCase{"Trimmed", "  Wurf  ", "Wurf.xls"},
+                                           NameCase{"Refused", "a/b\\c:d*e?f\"g<h>i|j",
+                                                    "a_b_c_d_e_f_g_h_i_j.xls"},
+                                           NameCase{"Control",
+                                                    "a\x01"
+                                                    "b",
+                                                    "a_b.xls"},
+                                           NameCase{"LeadingDots", "..Wurf", "Wurf.xls"},
+                                           NameCase{"DotsOnly", "...", "Verteilung.xls"},
+                                           NameCase{"NonAscii", "Würfe", "Würfe.xls"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ExportName, DefaultAndSuffixFromTheCatalog) {
     EXPECT_EQ(qz::ExportDefaultName(), "Verteilung.xls");
@@ -137,7 +141,7 @@ TEST(ChartArea, HoldsTheChartAndBothStrips) {
     EXPECT_EQ(qz::InChartArea(ControlId::imgcy), (qz::Place{0, 0, 6, 206}));
     EXPECT_EQ(qz::InChartArea(ControlId::imgcx), (qz::Place{5, 205, 306, 6}));
     EXPECT_EQ(qz::ImageInChartArea(10, 10), ControlId::imgP);
-    EXPECT_EQ(qz::ImageInChartArea(5, 10), ControlId::imgcy); // the chart's column 0
+    EXPECT_EQ(qz::ImageInChartArea(5, 10), ControlId::imgcy);    // the chart's column 0
     EXPECT_EQ(qz::ImageInChartArea(100, 205), ControlId::imgcx); // the chart's bottom row
     EXPECT_EQ(qz::ImageInChartArea(2, 208), ControlId::Client);
 }
@@ -162,7 +166,8 @@ TEST(ChartArea, BackgroundUntilDrawnThenChartUnderTheMarks) {
     const qz::Raster over = qz::ComposeChartArea(images, qz::kTransparent);
     EXPECT_EQ(over.At(4, 62), qz::kTransparent);
     EXPECT_EQ(over.At(5, 62), qz::kBlue);
-    const qz::Raster marks = qz::ComposeChartArea(images, qz::kTransparent, qz::ChartLayers::MarksOnly);
+    const qz::Raster marks =
+        qz::ComposeChartArea(images, qz::kTransparent, qz::ChartLayers::MarksOnly);
     EXPECT_EQ(marks.At(5 + 100, 100), qz::kTransparent);
     EXPECT_EQ(marks.At(0, 62), qz::kBlack);
     EXPECT_EQ(marks.At(5 + 50, 210), qz::kBlack);

@@ -139,10 +139,10 @@ bool Holds(const std::string& literal, const Needle& needle) {
     for (std::size_t at = literal.find(needle.piece); at != std::string::npos;
          at = literal.find(needle.piece, at + 1)) {
         const std::size_t after = at + needle.piece.size();
-        const bool bounded = (at == 0 || !IsWordByte(literal[at - 1]) ||
-                              !IsWordByte(needle.piece.front())) &&
-                             (after == literal.size() || !IsWordByte(literal[after]) ||
-                              !IsWordByte(needle.piece.back()));
+        const bool bounded =
+            (at == 0 || !IsWordByte(literal[at - 1]) || !IsWordByte(needle.piece.front())) &&
+            (after == literal.size() || !IsWordByte(literal[after]) ||
+             !IsWordByte(needle.piece.back()));
         if (bounded) {
             return true;
         }
@@ -170,10 +170,10 @@ std::string WithoutComments(const std::string& text, Syntax syntax) {
         const auto skipTo = [&](std::string_view end) {
             const std::size_t stop = text.find(end, i);
             const std::size_t last = stop == std::string::npos ? text.size() : stop;
-            out.append(static_cast<std::size_t>(std::count(text.begin() + static_cast<long>(i),
-                                                           text.begin() + static_cast<long>(last),
-                                                           '\n')),
-                       '\n');
+            out.append(
+                static_cast<std::size_t>(std::count(text.begin() + static_cast<long>(i),
+                                                    text.begin() + static_cast<long>(last), '\n')),
+                '\n');
             i = end == "\n" ? last - 1 : last + end.size() - 1;
         };
         if (syntax == Syntax::C && text.compare(i, 2, "//") == 0) {
@@ -266,10 +266,17 @@ std::optional<Syntax> SyntaxOf(const fs::path& path) {
 TEST(TextCatalog, NoTextStandsAnywhereElse) {
     // Not the program's words: tests, benchmarks, documents, packaging, the manual, build and
     // test tools; and the file formats of export/, whose field names ("TS", "W4") are data.
-    std::set<fs::path> skipped{kRoot / "tests", kRoot / "bench",   kRoot / "docs",
-                               kRoot / "debian", kRoot / "man",    kRoot / "data",
-                               kRoot / "scripts", kRoot / "export", kRoot / ".git",
-                               kRoot / ".ci",    kRoot / "window/texts.inc"};
+    std::set<fs::path> skipped{kRoot / "tests",
+                               kRoot / "bench",
+                               kRoot / "docs",
+                               kRoot / "debian",
+                               kRoot / "man",
+                               kRoot / "data",
+                               kRoot / "scripts",
+                               kRoot / "export",
+                               kRoot / ".git",
+                               kRoot / ".ci",
+                               kRoot / "window/texts.inc"};
     for (const std::string& folder : Split(QZ_TEXTS_PENDING)) {
         skipped.insert(kRoot / folder);
     }
@@ -295,9 +302,9 @@ TEST(TextCatalog, NoTextStandsAnywhereElse) {
             for (const Needle& needle : needles) {
                 if (Holds(literal.text, needle)) {
                     found.push_back(fs::relative(path, kRoot).string() + ":" +
-                                    std::to_string(literal.line) + ": \"" + needle.piece +
-                                    "\" (" + std::string(qz::kTextNames[needle.id]) +
-                                    ") in \"" + literal.text + "\"");
+                                    std::to_string(literal.line) + ": \"" + needle.piece + "\" (" +
+                                    std::string(qz::kTextNames[needle.id]) + ") in \"" +
+                                    literal.text + "\"");
                 }
             }
         }
