@@ -204,6 +204,27 @@ private slots:
         QCOMPARE(window->lblP->size(), window->lblP->sizeHint());
     }
 
+    // The strips show the marks over the chart's edge and over the labels beside it: row 5 of
+    // imgcy lies over the label "1", column 300 of imgcx over the top rows of "10".
+    void marksLieOverTheLabelsBesideTheChart() {
+        QTest::mouseClick(window->btndraw, Qt::LeftButton);
+        QTest::mouseMove(window->imgP, QPoint(300, 5));
+        QTRY_COMPARE(window->State().lastMarkX, 300);
+        QTest::qWait(50);
+        const QImage box = window->GroupBox5->grab().toImage();
+        const QRgb black = qRgb(0, 0, 0);
+        for (int x = 5; x <= 8; ++x) {
+            QCOMPARE(box.pixel(x, 15 + 5), black); // imgcy (0..3, 5), over Label1
+        }
+        QCOMPARE(box.pixel(9, 15 + 5),
+                 window->Label1->grab().toImage().pixel(5, 5)); // white: the label
+        for (int y = 222; y <= 225; ++y) {
+            QCOMPARE(box.pixel(10 + 300, y), black); // imgcx (300, 2..5), over lbldiamax
+        }
+        QCOMPARE(box.pixel(10 + 300, 220),
+                 qRgb(255, 255, 255)); // imgcx row 0: the chart's bottom row
+    }
+
     void formShowResetsMarksAndAppliesStep() {
         window->State().lastMarkX = 17;
         window->State().lastMarkY = 9;

@@ -191,6 +191,15 @@ void TfrmQZ::CreateControls() {
     imgcx = Widget<ImageControl>(C::imgcx);
     Label10 = Widget<QLabel>(C::Label10);
 
+    // The strips show their parts of the chart area's one picture: the marks alone, which lie
+    // over the chart's edge and the labels beside it.
+    for (const ControlId strip : {C::imgcy, C::imgcx}) {
+        Widget<ImageControl>(strip)->shownPicture = [this, strip] {
+            return ChartAreaPart(logic_.ComposedChartArea(kTransparent, ChartLayers::MarksOnly),
+                                 InChartArea(strip));
+        };
+    }
+
     // Only the buttons take the focus; they follow each other in their tab order.
     std::vector<const Control*> buttons;
     for (const Control& control : kMainControls) {
