@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Fails when clang-tidy (checks: .clang-tidy) finds anything in the project's C++ sources:
-# every file git knows that the native build in build/ compiles (Qt front end and tests
+# every file git knows that the native build in build/ (preset default) compiles (Qt and tests
 # included), with their headers. The configure adds the compile commands to build/ and keeps
 # what it holds; only moc's output is built, which the Qt tests include.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-packages.sh clang-tidy python3
 build=build
-cmake -S . -B "$build" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
+cmake --preset default -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
 mapfile -t autogen < <(cmake --build "$build" --target help |
     sed -n 's/^\(\.\.\. \)\{0,1\}\([A-Za-z0-9_.-]*_autogen\)\(: .*\)\{0,1\}$/\2/p')
 if ((${#autogen[@]})); then
