@@ -14,23 +14,34 @@ import {
   control,
   desktop,
   dieNames,
+  form,
   launch,
   openPage,
   phone,
   press,
   qzcalc,
   reference,
+  serve,
+  settle,
   setDice,
   setField,
+  sitePath,
   statusText,
+  usePageUrl,
 } from './browser.mjs';
 
 let browser;
+let host = null;
 before(async () => {
   browser = await launch();
+  if (form === 'site') {
+    host = await serve(sitePath);
+    usePageUrl(host.url);
+  }
 });
 after(async () => {
   await browser?.close();
+  await host?.stop();
 });
 
 describe('on a desktop', () => {
@@ -54,7 +65,7 @@ describe('on a desktop', () => {
     // though the largest clicks have run unseen.
     assert.equal(await statusText(page), 'P(X>10)=');
     assert.equal(await page.$$eval('#valueRows tr', (rows) => rows.length), 0);
-    const values = await page.$$eval('input[type="number"]', (inputs) =>
+    const values = await page.$$eval('input[role="spinbutton"]', (inputs) =>
       Object.fromEntries(inputs.map((input) => [input.getAttribute('aria-label'), input.value])),
     );
     assert.deepEqual(values, {
@@ -126,6 +137,7 @@ describe('on a desktop', () => {
     const { page } = await openPage(browser, desktop);
     await (await control(page, 'Trefferstufe', 'spinbutton')).focus();
     await page.keyboard.press('ArrowUp'); // step 4: one W6
+    await settle(page);
     assert.equal(await (await control(page, 'W6', 'spinbutton')).evaluate((i) => i.value), '1');
     // Tab reaches "Einzelwert"; Enter presses it.
     let focused = '';
@@ -135,6 +147,7 @@ describe('on a desktop', () => {
     }
     assert.equal(focused, 'Einzelwert');
     await page.keyboard.press('Enter');
+    await settle(page);
     assert.equal(
       await statusText(page),
       qzcalc('single', '--step', '4', '--threshold', '10', '--decimal-separator', ',')
@@ -144,6 +157,7 @@ describe('on a desktop', () => {
     // The arrow keys move a pointer over the focused chart.
     await page.keyboard.press('Tab');
     await page.keyboard.press('Enter'); // "Verteilung"
+    await settle(page);
     await (await control(page, 'Wahrscheinlichkeitsverteilung', 'image')).focus();
     await page.keyboard.press('End');
     assert.equal(
@@ -236,9 +250,11 @@ describe('on a desktop', () => {
     await page.keyboard.press('Escape');
     const point = await chartPoint(page, 50, 50);
     await page.mouse.move(point.x, point.y);
-    // Data URLs (the page's own WebAssembly) are no network.
+    // Data and blob URLs (the one-file page's own WebAssembly and worker) are no network;
+    // the site asks its own host for its files, and nothing else.
+    const own = (url) => url.startsWith('data:') || url.startsWith('blob:') || (host && url.startsWith(host.url));
     assert.deepEqual(
-      requests.filter((url) => !url.startsWith('data:')),
+      requests.filter((url) => !own(url)),
       [],
     );
     assert.deepEqual(errors, []);
@@ -247,9 +263,9 @@ describe('on a desktop', () => {
 
   it('shows an exception of the core as a message and goes on', async () => {
     const { page } = await openPage(browser, desktop);
-    // No such control: the logic throws, the page must not abort its WebAssembly.
-    const status = await page.evaluate(() => Module._qz_button(9999));
-    assert.equal(status, 1);
+    // No such control: the logic throws, the core must not abort its WebAssembly.
+    await page.evaluate(() => window.qzCore.send({ type: 'button', id: 9999 }));
+    await settle(page);
     const box = await page.$eval('#errorBox', (dialog) => [dialog.open, dialog.textContent]);
     assert.equal(box[0], true);
     assert.match(box[1], /no control 9999\./);
@@ -337,12 +353,16 @@ describe('on a phone', () => {
     const { page } = await openPage(browser, phone);
     const value = async () =>
       (await control(page, 'W4', 'spinbutton')).evaluate((input) => input.value);
-    await (await control(page, 'W4 erhöhen', 'button')).tap();
+    const tap = async (name) => {
+      await (await control(page, name, 'button')).tap();
+      await settle(page);
+    };
+    await tap('W4 erhöhen');
     assert.equal(await value(), '2');
-    await (await control(page, 'W4 verringern', 'button')).tap();
-    await (await control(page, 'W4 verringern', 'button')).tap();
+    await tap('W4 verringern');
+    await tap('W4 verringern');
     assert.equal(await value(), '0');
-    await (await control(page, 'W4 verringern', 'button')).tap(); // no wrap below 0
+    await tap('W4 verringern'); // no wrap below 0
     assert.equal(await value(), '0');
     await page.close();
   });

@@ -1,7 +1,9 @@
-// The page's side of the window: a MainView over the page's form controls, and the entry
-// points its script calls. The script (page.js) owns the document; this file owns the state
-// and the logic, and tells the script what to show through Module.qzView.
+// The core of the page: a MainView over the page's form controls, and the entry points that
+// the core's worker (core.js) calls. It runs in a Web Worker, never on the page's thread:
+// the page (page.js) owns the document and sends the user's events; this file owns the state
+// and the logic, and tells the worker what to show through Module.qzView, which passes it on.
 
+#include "platform/file_output.h"
 #include "platform/locale.h"
 #include "probability/dice.h"
 #include "probability/extended.h"
@@ -14,6 +16,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -40,6 +43,10 @@ EM_JS(void, qz_view_show_info, (), {
 EM_JS(void, qz_view_save_export, (const char* bytes, int length), {
     // A copy: the page keeps the bytes after the call, the heap may move.
     Module.qzView.saveExport(HEAPU8.slice(bytes, bytes + length));
+});
+// The UTF-8 length of the name the download will get.
+EM_JS(int, qz_view_export_name_length, (), {
+    return lengthBytesUTF8(Module.qzView.exportName());
 });
 EM_JS(void, qz_view_show_error, (const char* text, int length), {
     Module.qzView.showError(UTF8ToString(text, length));
@@ -100,10 +107,18 @@ public:
     }
 
     void SaveExport(std::string_view bytes) override {
+        // A name longer than a file system keeps: the browser would drop the download
+        // without a word, so the user hears of it as of any refused file name.
+        if (shown_ && qz_view_export_name_length() > kMaxFileNameBytes) {
+            throw qz::platform::InOutError(qz::platform::FailureKind::PathNotFound, ENAMETOOLONG);
+        }
         if (shown_) {
             qz_view_save_export(bytes.data(), Length(bytes));
         }
     }
+
+    // Most file systems take 255 bytes; the browser keeps a few for its partial download.
+    static constexpr int kMaxFileNameBytes = 250;
 
 private:
     static std::size_t Index(ControlId id) { return static_cast<std::size_t>(id); }
@@ -231,8 +246,8 @@ EMSCRIPTEN_KEEPALIVE int qz_start() {
 
 // The largest clicks once, on a window nobody sees: the browser first runs WebAssembly from
 // a quick compilation several times slower than its optimised one, which it makes in the
-// background for what has run a while. Warmed at load, the user's first click is as fast
-// as any later one.
+// background for what has run a while. Warmed in the worker at load, the user's first click
+// is as fast as any later one, and the page's thread never waits for it.
 EMSCRIPTEN_KEEPALIVE int qz_warm_up() {
     return Guarded([] {
         PageView hidden(false);
@@ -271,6 +286,15 @@ EMSCRIPTEN_KEEPALIVE int qz_user_set_position(int id, int position) {
         }
     });
     return kept;
+}
+
+// One step of an up-down's arrow: from the position it keeps when the step is handled.
+EMSCRIPTEN_KEEPALIVE int qz_user_step(int id, int direction) {
+    if (page == nullptr || !IsControl(id)) {
+        return qz_user_set_position(id, 0);
+    }
+    return qz_user_set_position(id, page->view.Position(static_cast<ControlId>(id)) +
+                                        (direction < 0 ? -1 : 1));
 }
 
 EMSCRIPTEN_KEEPALIVE int qz_position(int id) {
