@@ -224,9 +224,10 @@ export async function chartPoint(page, x, y) {
     (canvas, cx, cy) => {
       canvas.scrollIntoView({ block: 'center', behavior: 'instant' });
       const bounds = canvas.getBoundingClientRect();
-      // The chart lies 5 pixels right of the left strip's edge; the box is 311 x 211.
-      // Whole client pixels inside the chart pixel: touch points arrive rounded.
-      const unit = bounds.width / 311;
+      // The chart lies 5 pixels right of the left strip's edge; a chart pixel is
+      // --chart-pixel CSS pixels. Whole client pixels inside the chart pixel: touch points
+      // arrive rounded.
+      const unit = Number(getComputedStyle(document.documentElement).getPropertyValue('--chart-pixel'));
       const inside = (start, at) => Math.ceil(start + at * unit - 1e-6);
       return { x: inside(bounds.left, cx + 5), y: inside(bounds.top, cy) };
     },

@@ -38,13 +38,19 @@ else()
         html "${html}")
     string(REPLACE "<!-- body -->" "<script src=\"page.js\"></script>" html "${html}")
     file(WRITE ${OUTPUT}/index.html "${html}")
-    configure_file(${SOURCE_DIR}/page.css ${OUTPUT}/page.css COPYONLY)
-    configure_file(${SOURCE_DIR}/page.js ${OUTPUT}/page.js COPYONLY)
-    configure_file(${MANIFEST} ${OUTPUT}/manifest.webmanifest COPYONLY)
-    configure_file(${CORE_DIR}/core.js ${OUTPUT}/core.js COPYONLY)
-    configure_file(${CORE_DIR}/core.wasm ${OUTPUT}/core.wasm COPYONLY)
+    configure_file(${SOURCE_DIR}/page.css ${OUTPUT}/page.css COPYONLY
+        FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+    configure_file(${SOURCE_DIR}/page.js ${OUTPUT}/page.js COPYONLY
+        FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+    configure_file(${MANIFEST} ${OUTPUT}/manifest.webmanifest COPYONLY
+        FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+    configure_file(${CORE_DIR}/core.js ${OUTPUT}/core.js COPYONLY
+        FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+    configure_file(${CORE_DIR}/core.wasm ${OUTPUT}/core.wasm COPYONLY
+        FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
     foreach(icon icon-192.png icon-512.png icon-maskable-512.png)
-        configure_file(${ICONS}/${icon} ${OUTPUT}/icons/${icon} COPYONLY)
+        configure_file(${ICONS}/${icon} ${OUTPUT}/icons/${icon} COPYONLY
+        FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
     endforeach()
     # Every file but the service worker, sorted; the build's name is the hash of their names
     # and contents, so the same sources give the same folder, byte for byte.

@@ -12,6 +12,18 @@
     var scale = ({{chart-box-width}} * up) / ratio <= room ? up : down;
     root.style.setProperty('--chart-pixel', String(scale / ratio));
     root.dataset.chartScale = String(scale);
+    // The canvas: the chart's pixels at that scale from its top-left corner, in a box of
+    // whole device pixels that the layout's 1/64 CSS pixels hold exactly (at 1.5, an even
+    // number of CSS pixels), so the browser copies it to the screen without resampling.
+    [['--canvas-css-w', {{chart-width}}], ['--canvas-css-h', {{chart-height}}]].forEach(function (each) {
+      var least = Math.ceil((each[1] * scale * 64) / ratio - 1e-6);
+      var units = least;
+      while (units < least + 512 && Math.abs(((units * ratio) / 64) % 1) > 1e-6 &&
+             Math.abs(((units * ratio) / 64) % 1) < 1 - 1e-6) {
+        ++units;
+      }
+      root.style.setProperty(each[0], units < least + 512 ? units / 64 + 'px' : (each[1] * scale) / ratio + 'px');
+    });
   }
   chartPixel();
   window.qzChartPixel = chartPixel;

@@ -117,8 +117,9 @@ public:
         }
     }
 
-    // Most file systems take 255 bytes; the browser keeps a few for its partial download.
-    static constexpr int kMaxFileNameBytes = 250;
+    // Most file systems take 255 bytes, of which the browser needs 11 for the name of its
+    // partial download (".crdownload").
+    static constexpr int kMaxFileNameBytes = 244;
 
 private:
     static std::size_t Index(ControlId id) { return static_cast<std::size_t>(id); }

@@ -300,16 +300,16 @@
     function layOut() {
       window.qzChartPixel();
       scale = Number(root.dataset.chartScale) || 1;
-      if (canvas.width !== width * scale) {
-        canvas.width = width * scale;
-        canvas.height = height * scale;
-      }
-      // On the device's pixel grid, wherever the layout put the box.
-      canvas.style.transform = '';
       const ratio = window.devicePixelRatio || 1;
-      const bounds = canvas.getBoundingClientRect();
-      const snap = (at) => (Math.round(at * ratio) - at * ratio) / ratio;
-      canvas.style.transform = `translate(${snap(bounds.left + scrollX)}px, ${snap(bounds.top + scrollY)}px)`;
+      const css = getComputedStyle(canvas);
+      const deviceWidth = Math.round(parseFloat(css.width) * ratio);
+      const deviceHeight = Math.round(parseFloat(css.height) * ratio);
+      if (canvas.width !== deviceWidth || canvas.height !== deviceHeight) {
+        canvas.width = deviceWidth;
+        canvas.height = deviceHeight;
+      }
+      // The browser paints the canvas snapped to whole device pixels, which its CSS size
+      // (layout.js) makes exactly canvas.width of them.
       draw();
     }
 
@@ -318,7 +318,7 @@
       context.imageSmoothingEnabled = false;
       context.clearRect(0, 0, canvas.width, canvas.height);
       if (last) {
-        context.drawImage(buffer, 0, 0, canvas.width, canvas.height);
+        context.drawImage(buffer, 0, 0, width * scale, height * scale);
       }
     }
 
@@ -338,11 +338,12 @@
       return x >= plot.x && y >= plot.y && x < plot.x + plot.width && y < plot.y + plot.height;
     }
 
+    // A client point in chart pixels: device pixels of the canvas over the scale.
     function canvasPoint(event) {
       const bounds = canvas.getBoundingClientRect();
       return {
-        x: Math.floor(((event.clientX - bounds.left) * width) / bounds.width),
-        y: Math.floor(((event.clientY - bounds.top) * height) / bounds.height),
+        x: Math.floor(((event.clientX - bounds.left) * canvas.width) / bounds.width / scale),
+        y: Math.floor(((event.clientY - bounds.top) * canvas.height) / bounds.height / scale),
       };
     }
 
