@@ -113,6 +113,7 @@ function useLanguage(language) {
 const int32 = (value) => Math.max(-0x80000000, Math.min(0x7fffffff, Math.trunc(Number(value) || 0)));
 
 function handle(message) {
+  const started = performance.now();
   switch (message.type) {
     case 'start':
       useLanguage(message.language);
@@ -121,11 +122,15 @@ function handle(message) {
     case 'warm-up':
       Module._qz_warm_up();
       break;
+    // The position the up-down keeps afterwards, also when it stayed: the page may have
+    // shown a step that the core, further on, did not take.
     case 'set':
-      Module._qz_user_set_position(idOf(message.name), int32(message.value));
+      updates.push(['position', message.name,
+        Module._qz_user_set_position(idOf(message.name), int32(message.value))]);
       break;
     case 'step':
-      Module._qz_user_step(idOf(message.name), int32(message.direction));
+      updates.push(['position', message.name,
+        Module._qz_user_step(idOf(message.name), int32(message.direction))]);
       break;
     case 'button':
       Module._qz_button(typeof message.id === 'number' ? int32(message.id) : idOf(message.name));
@@ -144,7 +149,8 @@ function handle(message) {
     default:
       break;
   }
-  const reply = { seq: message.seq, type: message.type, updates };
+  // How long the core took, for the speed figures.
+  const reply = { seq: message.seq, type: message.type, updates, took: performance.now() - started };
   const transfer = [];
   if (dirtyChart) {
     reply.chart = composeChart();

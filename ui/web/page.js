@@ -18,6 +18,7 @@
   let answered = 0;
   let commands = 0; // commands sent and not yet answered
   let idleWaiters = [];
+  let lastTook = 0;
 
   function startCore() {
     const source = element('coreSource');
@@ -58,6 +59,7 @@
       root.dataset.warm = 'true';
     }
     answered = reply.seq;
+    lastTook = reply.took;
     followFragment();
     if (answered === sent) {
       const waiting = idleWaiters;
@@ -192,16 +194,15 @@
   function commit(name) {
     const { input, minimum, maximum } = upDowns.get(name);
     const number = wholeNumber(input.value);
-    const before = kept.get(name);
     if (number === null) {
-      input.value = String(before);
+      input.value = String(kept.get(name));
       return;
     }
     const position = clampTyped(number, minimum, maximum);
     input.value = String(position);
-    if (position !== before) {
-      setUpDown(name, position);
-    }
+    // Sent even when it seems unchanged: what the page shows may not yet be what the core
+    // keeps after the events before it, and the core fires no event for an unchanged value.
+    setUpDown(name, position);
   }
 
   function stepUpDown(name, direction) {
@@ -488,9 +489,7 @@
       const { minimum, maximum, input } = upDowns.get(name);
       const position = clampTyped(number, minimum, maximum);
       input.value = String(position);
-      if (position !== kept.get(name)) {
-        setUpDown(name, position);
-      }
+      setUpDown(name, position);
     };
     if (fields.has('ts')) {
       setTyped('udTS', fields.get('ts'));
@@ -596,6 +595,7 @@
   // sent has been answered.
   window.qzCore = {
     send,
+    took: () => lastTook,
     idle: () => (answered === sent ? Promise.resolve() : new Promise((resolve) => idleWaiters.push(resolve))),
   };
 })();
