@@ -16,7 +16,9 @@ const shots = [
 try {
   for (const shot of shots) {
     const { page } = await openPage(browser, shot.viewport);
-    await page.emulateMediaFeatures(shot.features);
+    // Through DevTools itself: puppeteer's own check knows no display-mode.
+    const session = await page.createCDPSession();
+    await session.send('Emulation.setEmulatedMedia', { media: '', features: shot.features });
     await setField(page, 'Trefferstufe', 10);
     await press(page, 'Einzelwert');
     await press(page, 'Verteilung');
@@ -30,6 +32,7 @@ try {
       await page.evaluate(() => window.scrollTo(0, 0));
       await page.screenshot({ path: path.join(out, shot.file) });
     }
+    await session.detach();
     await page.close();
   }
 } finally {
