@@ -175,7 +175,8 @@ export async function statusText(page) {
   return page.$eval('[role="status"]', (status) => status.textContent);
 }
 
-export const dieNames = ['W4', 'W6', 'W8', 'W10', 'W12', 'W20'];
+// The dice fields' names, as window/front_end.h speaks them.
+export const dieNames = ['W4', 'W6', 'W8', 'W10', 'W12', 'W20'].map((die) => `Anzahl ${die}`);
 
 export async function setDice(page, dice) {
   for (let i = 0; i < dice.length; ++i) {

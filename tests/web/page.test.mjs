@@ -73,12 +73,12 @@ describe('on a desktop', () => {
       Trefferstufe: '3',
       'Würfelergebnis': '10',
       Maximalwert: '20',
-      W4: '1',
-      W6: '0',
-      W8: '0',
-      W10: '0',
-      W12: '0',
-      W20: '0',
+      'Anzahl W4': '1',
+      'Anzahl W6': '0',
+      'Anzahl W8': '0',
+      'Anzahl W10': '0',
+      'Anzahl W12': '0',
+      'Anzahl W20': '0',
     });
     await page.close();
   });
@@ -117,18 +117,18 @@ describe('on a desktop', () => {
     const value = async (name) => (await field(name)).evaluate((input) => input.value);
     await setField(page, 'Trefferstufe', 99); // beyond the end: the end
     assert.equal(await value('Trefferstufe'), '50');
-    assert.equal(await value('W8'), '2'); // step 50's pool
-    await setField(page, 'W4', -3);
-    assert.equal(await value('W4'), '0');
+    assert.equal(await value('Anzahl W8'), '2'); // step 50's pool
+    await setField(page, 'Anzahl W4', -3);
+    assert.equal(await value('Anzahl W4'), '0');
     await setField(page, 'Würfelergebnis', 'abc'); // no number: the old value stays
     assert.equal(await value('Würfelergebnis'), '10');
     // A die set by hand stays until the step changes.
-    await setField(page, 'W20', 7);
+    await setField(page, 'Anzahl W20', 7);
     await setField(page, 'Maximalwert', 5);
-    assert.equal(await value('W20'), '7');
+    assert.equal(await value('Anzahl W20'), '7');
     await setField(page, 'Trefferstufe', 4);
     assert.deepEqual(
-      await Promise.all(['W4', 'W6', 'W8', 'W10', 'W12', 'W20'].map(value)),
+      await Promise.all(dieNames.map(value)),
       ['0', '1', '0', '0', '0', '0'],
     );
     await page.close();
@@ -139,7 +139,7 @@ describe('on a desktop', () => {
     await (await control(page, 'Trefferstufe', 'spinbutton')).focus();
     await page.keyboard.press('ArrowUp'); // step 4: one W6
     await settle(page);
-    assert.equal(await (await control(page, 'W6', 'spinbutton')).evaluate((i) => i.value), '1');
+    assert.equal(await (await control(page, 'Anzahl W6', 'spinbutton')).evaluate((i) => i.value), '1');
     // Tab reaches "Einzelwert"; Enter presses it.
     let focused = '';
     for (let i = 0; i < 30 && focused !== 'Einzelwert'; ++i) {
@@ -353,17 +353,17 @@ describe('on a phone', () => {
   it('steps an up-down once per tap of its buttons', async () => {
     const { page } = await openPage(browser, phone);
     const value = async () =>
-      (await control(page, 'W4', 'spinbutton')).evaluate((input) => input.value);
+      (await control(page, 'Anzahl W4', 'spinbutton')).evaluate((input) => input.value);
     const tap = async (name) => {
       await (await control(page, name, 'button')).tap();
       await settle(page);
     };
-    await tap('W4 erhöhen');
+    await tap('Anzahl W4 erhöhen');
     assert.equal(await value(), '2');
-    await tap('W4 verringern');
-    await tap('W4 verringern');
+    await tap('Anzahl W4 verringern');
+    await tap('Anzahl W4 verringern');
     assert.equal(await value(), '0');
-    await tap('W4 verringern'); // no wrap below 0
+    await tap('Anzahl W4 verringern'); // no wrap below 0
     assert.equal(await value(), '0');
     await page.close();
   });
@@ -410,7 +410,7 @@ describe('typed values, names and windows', () => {
     { name: '2^31 in the threshold', field: 'Würfelergebnis', typed: '2147483648', shown: '200' },
     { name: '-2^31 - 1 in the threshold', field: 'Würfelergebnis', typed: '-2147483649', shown: '0' },
     { name: 'a hundred digits in the step', field: 'Trefferstufe', typed: '9'.repeat(100), shown: '50' },
-    { name: '2^32 + 1 in a die', field: 'W4', typed: '4294967297', shown: '9' },
+    { name: '2^32 + 1 in a die', field: 'Anzahl W4', typed: '4294967297', shown: '9' },
     { name: '2^32 in the maximum', field: 'Maximalwert', typed: '4294967296', shown: '100' },
     { name: 'a decimal point', field: 'Würfelergebnis', typed: '7.9', shown: '10' },
     { name: 'an exponent', field: 'Würfelergebnis', typed: '1e2', shown: '10' },
@@ -433,7 +433,7 @@ describe('typed values, names and windows', () => {
         assert.match(await statusText(page), new RegExp(`^P\\(X>${each.shown}\\)=`), each.name);
       }
       if (each.field === 'Trefferstufe') {
-        const w4 = await (await control(page, 'W4', 'spinbutton')).evaluate((input) => input.value);
+        const w4 = await (await control(page, 'Anzahl W4', 'spinbutton')).evaluate((input) => input.value);
         assert.equal(w4, each.shown === '3' ? '1' : '0', `${each.name}: the step's pool`);
       }
     }

@@ -167,12 +167,20 @@ describe('the site', () => {
       const css = () => page.evaluate(async () => (await fetch('page.css')).text());
       assert.ok(!(await css()).includes('second-build'), 'a mix of two builds');
       await page.close();
-      // The next start: the new build, and only its cache.
-      const { page: next } = await openPage(context, desktop);
-      const names = await until('the old cache to go', async () => {
-        const keys = await next.evaluate(() => caches.keys());
-        return keys.length === 1 && keys[0] !== oldCache ? keys : null;
-      });
+      // The next start: the new build, and only its cache. The old worker lets go once its
+      // last page has gone, which the browser may notice only after the next page has
+      // started under it: then the start after that.
+      let next = null;
+      let names = null;
+      for (let start = 0; start < 4 && !names; ++start) {
+        await next?.close();
+        ({ page: next } = await openPage(context, desktop));
+        names = await until('the old cache to go', async () => {
+          const keys = await next.evaluate(() => caches.keys());
+          return keys.length === 1 && keys[0] !== oldCache ? keys : null;
+        }, 5000).catch(() => null);
+      }
+      assert.ok(names, 'the old cache stayed');
       assert.notEqual(names[0], oldCache);
       await next.reload({ waitUntil: 'load' });
       await next.waitForSelector('html[data-ready]', { timeout: 20000 });
@@ -214,7 +222,7 @@ describe('the address and fast input', () => {
     const { page } = await openPage(browser, desktop);
     const length = await page.evaluate(() => history.length);
     await setField(page, 'Trefferstufe', 10);
-    await setField(page, 'W20', 2);
+    await setField(page, 'Anzahl W20', 2);
     await setField(page, 'Würfelergebnis', 17);
     await setField(page, 'Maximalwert', 33);
     const hash = await page.evaluate(() => location.hash);
@@ -286,14 +294,19 @@ describe('the address and fast input', () => {
   // runs, and one at a time: the same end.
   const burst = [
     ['click', 'btncalc'],
+    // A queue of the largest command, so that the rest lands while the core computes.
+    ['click', 'btncalc'],
+    ['click', 'btncalc'],
+    ['click', 'btncalc'],
+    ['click', 'btncalc'],
     ['type', 'Würfelergebnis', '150'],
     ['click', 'btncalc'],
     ['click', 'btndraw'],
-    ['tap', 'W20 verringern'],
+    ['tap', 'Anzahl W20 verringern'],
     ['type', 'Trefferstufe', '20'],
     ['key', 'Maximalwert', 'ArrowUp'],
     ['click', 'btndraw'],
-    ['tap', 'W4 erhöhen'],
+    ['tap', 'Anzahl W4 erhöhen'],
     ['click', 'btncalc'],
   ];
   async function give(page, slowly) {
@@ -323,19 +336,18 @@ describe('the address and fast input', () => {
     const states = [];
     for (const slowly of [true, false]) {
       const { page } = await openPage(browser, desktop);
-      for (const [field, value] of [['W4', 9], ['W6', 9], ['W8', 9], ['W10', 9], ['W12', 9], ['W20', 9], ['Würfelergebnis', 200], ['Maximalwert', 100]]) {
+      for (const [field, value] of [['Anzahl W4', 9], ['Anzahl W6', 9], ['Anzahl W8', 9], ['Anzahl W10', 9], ['Anzahl W12', 9], ['Anzahl W20', 9], ['Würfelergebnis', 200], ['Maximalwert', 100]]) {
         await setField(page, field, value);
       }
       // Slower, so that the burst lands while the core computes.
-      // The core's worker, throttled through its own DevTools session.
-      const worker = await until('the core\'s worker', () => page.workers().find((each) => each.url().endsWith('core.js')));
-      const session = worker.client;
-      await session.send('Emulation.setCPUThrottlingRate', { rate: 6 });
       let busySeen = false;
       if (!slowly) {
         // The buttons grey while a command runs, and still take the clicks.
-        await page.click('#btncalc');
-        busySeen = await page.$eval('#btncalc', (button) => button.getAttribute('aria-disabled') === 'true');
+        busySeen = await page.$eval('#btncalc', (button) => {
+          button.click();
+          return button.getAttribute('aria-disabled') === 'true' &&
+            document.getElementById('btndraw').getAttribute('aria-disabled') === 'true';
+        });
         burst.shift();
         states.push({ ...(await give(page, false)), busySeen });
         burst.unshift(['click', 'btncalc']);

@@ -36,8 +36,8 @@ Module.qzView = {
   exportName() {
     return exportName;
   },
-  saveExport(bytes) {
-    updates.push(['save', bytes, exportName]);
+  saveExport(bytes, name) {
+    updates.push(['save', bytes, name]);
   },
   showError(message) {
     updates.push(['error', message]);
@@ -45,8 +45,8 @@ Module.qzView = {
 };
 Module.printErr = (message) => console.error(message);
 
-// The three images of the chart composed as the window stacks them, lowest first: the canvas's
-// RGBA pixels, transparent where no image has painted.
+// The chart's area as the window shows it (window/chart.h: the chart, then the strips' marks),
+// transparent where no image has painted: the canvas's RGBA pixels.
 function chartImages() {
   const list = ['imgP', 'imgcy', 'imgcx'].map((name) => {
     const id = idOf(name);
@@ -60,37 +60,21 @@ function chartImages() {
   return { list, left, top, width, height };
 }
 
-// (No destructuring here: the toolchain's script optimiser drops it.)
 function composeChart() {
-  const list = images.list;
-  const left = images.left;
-  const top = images.top;
   const width = images.width;
   const height = images.height;
   const out = new Uint8ClampedArray(width * height * 4);
-  list.forEach((image, index) => {
-    const transparent = index > 0; // the strips: white is not painted
-    const pointer = Module._qz_image_pixels(image.id);
-    if (!pointer) {
-      return; // no bitmap yet: the window's background shows
-    }
-    const pixels = Module.HEAPU32;
-    const from = pointer >>> 2;
-    for (let row = 0; row < image.height; ++row) {
-      let at = ((image.y - top + row) * width + (image.x - left)) * 4;
-      let pixel = from + row * image.width;
-      for (let column = 0; column < image.width; ++column, ++pixel, at += 4) {
-        const value = pixels[pixel];
-        if (!transparent || (value & 0xffffff) !== 0xffffff) {
-          out[at] = (value >>> 16) & 0xff;
-          out[at + 1] = (value >>> 8) & 0xff;
-          out[at + 2] = value & 0xff;
-          out[at + 3] = 0xff;
-        }
-      }
-    }
-  });
-  return { width, height, left, top, pixels: out };
+  const pointer = Module._qz_chart_area();
+  const pixels = Module.HEAPU32;
+  const from = pointer >>> 2;
+  for (let i = 0, at = 0; i < width * height; ++i, at += 4) {
+    const value = pixels[from + i];
+    out[at] = (value >>> 16) & 0xff;
+    out[at + 1] = (value >>> 8) & 0xff;
+    out[at + 2] = value & 0xff;
+    out[at + 3] = value >>> 24;
+  }
+  return { width, height, pixels: out };
 }
 
 function tableTexts() {
@@ -195,6 +179,9 @@ Module.onRuntimeInitialized = () => {
     controlNames[id] = name;
   }
   images = chartImages();
+  if (Module._qz_chart_area_size(0) !== images.width || Module._qz_chart_area_size(1) !== images.height) {
+    console.error('the chart area and its images disagree');
+  }
   ready = true;
   drain();
 };

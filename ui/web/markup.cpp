@@ -4,11 +4,13 @@
 // moves when the core arrives. Usage: qz_page_markup TEMPLATE OUTPUT
 //
 // Placeholders: {{window:N}} {{info:N}} {{menu:N}} {{caption:NAME}} {{place:NAME}}
-// {{updown:UPDOWN:NAMED-BY:SHOWN-CAPTION}} {{chart}} {{chart-width}} {{chart-height}}
-// {{info-lines}}.
+// {{text:ID}} (window/texts.inc) {{export-name}} {{updown:UPDOWN:SHOWN-CAPTION}} {{chart}}
+// {{chart-box-width}} {{chart-width}} {{chart-height}} {{info-lines}}.
 
 #include "window/controls.h"
+#include "window/front_end.h"
 #include "window/main_window.h"
+#include "window/texts.h"
 
 #include <algorithm>
 #include <array>
@@ -106,14 +108,6 @@ std::string WithoutMark(std::string_view caption) {
     return out;
 }
 
-// "Maximalwert:" names its field "Maximalwert".
-std::string NameOfCaption(std::string caption) {
-    if (!caption.empty() && caption.back() == ':') {
-        caption.pop_back();
-    }
-    return caption;
-}
-
 struct Box {
     std::int32_t left, top, width, height;
 };
@@ -161,6 +155,17 @@ public:
         if (kind == "menu") {
             return Escaped(WithoutMark(qz::kMainMenu.at(std::stoul(f.at(1))).caption));
         }
+        if (kind == "text") {
+            for (std::size_t i = 0; i < qz::kTextCount; ++i) {
+                if (qz::kTextNames[i] == f.at(1)) {
+                    return Escaped(qz::kTexts[i]);
+                }
+            }
+            throw std::invalid_argument("no text " + f.at(1));
+        }
+        if (kind == "export-name") {
+            return Escaped(qz::ExportDefaultName());
+        }
         if (kind == "caption") {
             return Escaped(view_.captions.at(ByName(f.at(1))));
         }
@@ -168,7 +173,7 @@ public:
             return Place(ByName(f.at(1)));
         }
         if (kind == "updown") {
-            return UpDown(ByName(f.at(1)), ByName(f.at(2)), ByName(f.at(3)));
+            return UpDown(ByName(f.at(1)), ByName(f.at(2)));
         }
         if (kind == "chart") {
             const Box box = ChartBox();
@@ -219,29 +224,28 @@ private:
     // An up-down: its caption, then "−", the value's field and "+". The field is text, so
     // that what the user typed reaches the page as typed ("2,5", "7.9"); it is a spin button
     // to assistive technology.
-    std::string UpDown(ControlId upDown, ControlId namedBy, ControlId shown) const {
+    std::string UpDown(ControlId upDown, ControlId shown) const {
         const qz::Control& control = qz::ControlOf(upDown);
-        const std::string name =
-            Escaped(NameOfCaption(std::string(qz::ControlOf(namedBy).caption)));
+        const std::string name = Escaped(qz::AccessibleName(upDown));
         const std::string id(control.name);
         const std::string position = std::to_string(view_.positions.at(upDown));
         const std::string minimum = std::to_string(control.range.minimum);
         const std::string maximum = std::to_string(control.range.maximum);
-        const auto step = [&](const char* direction, const char* label, const char* verb) {
+        const auto step = [](const char* direction, const char* label, const std::string& spoken) {
             return std::string(
                        "<button type=\"button\" class=\"step\" tabindex=\"-1\" data-step=\"") +
-                   direction + "\" aria-label=\"" + name + " " + verb + "\">" + label + "</button>";
+                   direction + "\" aria-label=\"" + Escaped(spoken) + "\">" + label + "</button>";
         };
         return "<div class=\"updown" +
                std::string(qz::ControlOf(shown).parent == ControlId::GroupBox1 ? " die" : "") +
                "\" data-updown=\"" + id + "\"><label class=\"caption\" for=\"" + id + "\">" +
                Escaped(qz::ControlOf(shown).caption) + "</label><span class=\"field\">" +
-               step("-1", "\u2212", "verringern") + "<input id=\"" + id +
+               step("-1", "\u2212", qz::StepDownName(upDown)) + "<input id=\"" + id +
                "\" type=\"text\" role=\"spinbutton\" inputmode=\"numeric\" autocomplete=\"off\" "
                "spellcheck=\"false\" aria-label=\"" +
                name + "\" aria-valuemin=\"" + minimum + "\" aria-valuemax=\"" + maximum +
                "\" aria-valuenow=\"" + position + "\" data-min=\"" + minimum + "\" data-max=\"" +
-               maximum + "\" value=\"" + position + "\">" + step("1", "+", "erhöhen") +
+               maximum + "\" value=\"" + position + "\">" + step("1", "+", qz::StepUpName(upDown)) +
                "</span></div>";
     }
 

@@ -8,7 +8,9 @@
 #include "probability/dice.h"
 #include "probability/extended.h"
 #include "probability/number_text.h"
+#include "window/chart.h"
 #include "window/controls.h"
+#include "window/front_end.h"
 #include "window/main_window.h"
 #include "window/raster.h"
 
@@ -19,8 +21,10 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -40,13 +44,13 @@ EM_JS(void, qz_view_show_image, (int id), {
 EM_JS(void, qz_view_show_info, (), {
     Module.qzView.showInfo();
 });
-EM_JS(void, qz_view_save_export, (const char* bytes, int length), {
+EM_JS(void, qz_view_save_export, (const char* bytes, int length, const char* name, int size), {
     // A copy: the page keeps the bytes after the call, the heap may move.
-    Module.qzView.saveExport(HEAPU8.slice(bytes, bytes + length));
+    Module.qzView.saveExport(HEAPU8.slice(bytes, bytes + length), UTF8ToString(name, size));
 });
-// The UTF-8 length of the name the download will get.
-EM_JS(int, qz_view_export_name_length, (), {
-    return lengthBytesUTF8(Module.qzView.exportName());
+// The file name as the user typed it, in the heap (freed by the caller).
+EM_JS(char*, qz_view_export_name, (), {
+    return allocateUTF8(Module.qzView.exportName());
 });
 EM_JS(void, qz_view_show_error, (const char* text, int length), {
     Module.qzView.showError(UTF8ToString(text, length));
@@ -107,19 +111,23 @@ public:
     }
 
     void SaveExport(std::string_view bytes) override {
+        if (!shown_) {
+            return;
+        }
+        char* typed = qz_view_export_name();
+        const std::string name = qz::ExportDownloadName(typed != nullptr ? typed : "");
+        std::free(typed);
         // A name longer than a file system keeps: the browser would drop the download
         // without a word, so the user hears of it as of any refused file name.
-        if (shown_ && qz_view_export_name_length() > kMaxFileNameBytes) {
+        if (name.size() > kMaxFileNameBytes) {
             throw qz::platform::InOutError(qz::platform::FailureKind::PathNotFound, ENAMETOOLONG);
         }
-        if (shown_) {
-            qz_view_save_export(bytes.data(), Length(bytes));
-        }
+        qz_view_save_export(bytes.data(), Length(bytes), name.data(), Length(name));
     }
 
     // Most file systems take 255 bytes, of which the browser needs 11 for the name of its
     // partial download (".crdownload").
-    static constexpr int kMaxFileNameBytes = 244;
+    static constexpr std::size_t kMaxFileNameBytes = 244;
 
 private:
     static std::size_t Index(ControlId id) { return static_cast<std::size_t>(id); }
@@ -141,11 +149,8 @@ template <typename Action> int Guarded(Action action) {
     try {
         action();
         return 0;
-    } catch (const std::exception& error) {
-        const std::string_view text = error.what();
-        qz_view_show_error(text.data(), Length(text));
     } catch (...) {
-        constexpr std::string_view text = "Unbekannter Fehler";
+        const std::string text = qz::ErrorBoxText(qz::FailureMessage(std::current_exception()));
         qz_view_show_error(text.data(), Length(text));
     }
     return 1;
@@ -337,6 +342,21 @@ EMSCRIPTEN_KEEPALIVE const qz::Pixel* qz_image_pixels(int id) {
     }
     const qz::Raster* picture = page->logic.Image(static_cast<ControlId>(id)).Picture();
     return picture != nullptr ? picture->Data() : nullptr;
+}
+
+// The chart's area as the window shows it, transparent where no image has painted: its
+// pixels (0xAARRGGBB, rows from the top), valid until the next call, and its size.
+EMSCRIPTEN_KEEPALIVE const qz::Pixel* qz_chart_area() {
+    static std::optional<qz::Raster> area;
+    if (page == nullptr) {
+        return nullptr;
+    }
+    area.emplace(page->logic.ComposedChartArea(qz::kTransparent));
+    return area->Data();
+}
+EMSCRIPTEN_KEEPALIVE int qz_chart_area_size(int which) {
+    const qz::Place place = qz::ChartAreaPlace();
+    return which == 0 ? place.width : place.height;
 }
 
 // The table of the last distribution, for the chart's text alternative: its size, and the

@@ -139,26 +139,13 @@
     setTimeout(() => URL.revokeObjectURL(link.href), 60000);
   }
 
-  // The desktop's rule for an error box: a "." after a text whose last character has a
-  // higher code than ".".
+  // The core's text as the error box shows it (window/front_end.h: ErrorBoxText).
   function showError(message) {
-    const last = message.length > 0 ? message.charCodeAt(message.length - 1) : 0;
-    element('errorText').textContent = last > 0x2e ? message + '.' : message;
+    element('errorText').textContent = message;
     const box = element('errorBox');
     if (!box.open) {
       box.showModal();
     }
-  }
-
-  // The name of the download: "Verteilung.xls" unless the user gives one; a name without an
-  // extension gets ".xls"; characters no file system takes become "_".
-  function exportFileName(given) {
-    let name = given.trim().replace(/[\u0000-\u001f\u007f/\\:*?"<>|]/g, '_');
-    name = name.replace(/^\.+/, '');
-    if (name === '') {
-      return 'Verteilung.xls';
-    }
-    return /\.[^.]+$/.test(name) ? name : name + '.xls';
   }
 
   // --- Up-downs: a field with a step button on either side -------------------------------
@@ -511,15 +498,18 @@
   function share() {
     const url = location.href;
     const status = element('shareStatus');
+    const button = element('share');
     if (navigator.share) {
-      navigator.share({ title: document.title, url }).catch(() => {});
+      navigator.share({ title: document.title, url }).then(() => {
+        status.textContent = button.dataset.shared;
+      }, () => {});
       return;
     }
     const copied = () => {
-      status.textContent = `Link kopiert: ${url}`;
+      status.textContent = `${button.dataset.copied}: ${url}`;
     };
     const failed = () => {
-      status.textContent = `Link: ${url}`;
+      status.textContent = url;
     };
     if (navigator.clipboard && navigator.clipboard.writeText) {
       navigator.clipboard.writeText(url).then(copied, failed);
@@ -554,7 +544,8 @@
   }
   for (const item of document.querySelectorAll('[data-menu]')) {
     item.addEventListener('click', () =>
-      send({ type: 'menu', item: Number(item.dataset.menu), fileName: exportFileName(element('exportName').value) }),
+      // The name as typed: the core makes the download's name of it.
+      send({ type: 'menu', item: Number(item.dataset.menu), fileName: element('exportName').value }),
     );
   }
   element('share').addEventListener('click', share);
