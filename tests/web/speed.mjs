@@ -60,14 +60,15 @@ async function throttle(page, session, rate) {
 }
 
 // Click to the frame after the answer: the page's click handler, the worker's work, the
-// answer applied, and the next frame drawn.
+// answer applied (the time the page's handlers took before), and the next frame drawn.
 async function clickToFrame(page, button) {
   return page.$eval(`#${button}`, (element) => new Promise((resolve) => {
     const start = performance.now();
     element.click();
     window.qzCore.idle().then(() => {
+      const answer = performance.now() - start;
       requestAnimationFrame(() => {
-        setTimeout(() => resolve({ total: performance.now() - start, core: window.qzCore.took() }), 0);
+        setTimeout(() => resolve({ total: performance.now() - start, answer, core: window.qzCore.took() }), 0);
       });
     });
   }));
@@ -97,10 +98,12 @@ try {
       const how = await throttle(page, session, rate);
       await clickToFrame(page, each.button); // the first, compiling what it needs
       const totals = [];
+      const answers = [];
       const cores = [];
       for (let i = 0; i < repeats; ++i) {
-        const { total, core } = await clickToFrame(page, each.button);
+        const { total, answer, core } = await clickToFrame(page, each.button);
         totals.push(total);
+        answers.push(answer);
         cores.push(core);
       }
       await session.send('Emulation.setCPUThrottlingRate', { rate: 1 });
@@ -110,7 +113,8 @@ try {
       const unthrottledWorker = how.startsWith('worker not');
       const estimate = unthrottledWorker ? total + core * (rate - 1) : total;
       console.log(
-        `speed x${rate}: ${each.name}: click to frame ${total.toFixed(1)} ms (core ${core.toFixed(1)} ms;` +
+        `speed x${rate}: ${each.name}: click to frame ${total.toFixed(1)} ms (to the answer shown` +
+          ` ${median(answers).toFixed(1)} ms, core ${core.toFixed(1)} ms;` +
           ` native ${native.toFixed(2)} ms; ratio ${(total / native).toFixed(1)})` +
           (unthrottledWorker ? `; with the core x${rate} too: ${estimate.toFixed(1)} ms, ratio ${(estimate / native).toFixed(1)}` : '') +
           `; ${how}; goal ${rate === 6 ? 50 : 33} ms`,

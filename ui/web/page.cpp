@@ -3,10 +3,10 @@
 // the page (page.js) owns the document and sends the user's events; this file owns the state
 // and the logic, and tells the worker what to show through Module.qzView, which passes it on.
 
+#include "extended/extended.h"
 #include "platform/file_output.h"
 #include "platform/locale.h"
 #include "probability/dice.h"
-#include "probability/extended.h"
 #include "probability/number_text.h"
 #include "window/chart.h"
 #include "window/controls.h"
