@@ -6,6 +6,8 @@ SetCompressor /SOLID lzma
 
 !define PRODUCT "Wahrscheinlichkeitsrechner QZ"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\QZ-Rechner"
+; Held by every running pQZ.exe (kRunningMutex in ui/win32/program.h).
+!define RUNNING_MUTEX "QZ-Rechner.pQZ.running"
 
 Name "${PRODUCT}"
 OutFile "${OUTFILE}"
@@ -23,12 +25,32 @@ VIAddVersionKey /LANG=1031 "LegalCopyright" "QZ-Projekt"
 
 LoadLanguageFile "${NSISDIR}\Contrib\Language files\German.nlf"
 
+; A running copy is neither replaced nor removed: the message (skipped when silent), then
+; exit code 2. Checked at the start and again right before the files are touched.
+!macro REFUSE_WHILE_RUNNING WHAT
+    System::Call 'kernel32::OpenMutexW(i 0x00100000, i 0, w "${RUNNING_MUTEX}") p .r0'
+    StrCmp $0 0 +5
+    System::Call 'kernel32::CloseHandle(p r0)'
+    MessageBox MB_OK|MB_ICONSTOP "${PRODUCT} läuft noch. Bitte beenden Sie das Programm und starten Sie die ${WHAT} dann erneut." /SD IDOK
+    SetErrorLevel 2
+    Quit
+!macroend
+
+Function .onInit
+    !insertmacro REFUSE_WHILE_RUNNING "Installation"
+FunctionEnd
+
+Function un.onInit
+    !insertmacro REFUSE_WHILE_RUNNING "Deinstallation"
+FunctionEnd
+
 Page directory
 Page instfiles
 UninstPage uninstConfirm
 UninstPage instfiles
 
 Section
+    !insertmacro REFUSE_WHILE_RUNNING "Installation"
     SetShellVarContext all
     SetOutPath "$INSTDIR"
     File "/oname=pQZ.exe" "${EXE}"
@@ -46,6 +68,7 @@ Section
 SectionEnd
 
 Section "Uninstall"
+    !insertmacro REFUSE_WHILE_RUNNING "Deinstallation"
     SetShellVarContext all
     Delete "$SMPROGRAMS\${PRODUCT}.lnk"
     Delete "$INSTDIR\pQZ.exe"

@@ -1,6 +1,7 @@
 // The Win32 program's arithmetic without the API: design pixels at a scale and back, and the
 // texts of its error box.
-#include "ui/win32/scaling.h"
+#include "ui/win32/error_text.h"
+#include "ui/win32/window_scale.h"
 
 #include <gtest/gtest.h>
 
