@@ -3,6 +3,7 @@
 #include "probability/number_text.h"
 #include "ui/win32/main_window.h"
 #include "ui/win32/text_conversion.h"
+#include "window/front_end.h"
 
 #include <oleacc.h>
 
@@ -227,41 +228,17 @@ void NotifyDescriptionChanged(HWND window) {
     NotifyWinEvent(EVENT_OBJECT_VALUECHANGE, window, OBJID_CLIENT, CHILDID_SELF);
 }
 
-namespace {
-
-// What each up-down sets, as screen readers say it.
-std::wstring UpDownName(ControlId upDown) {
-    switch (upDown) {
-    case ControlId::udTS:
-        return L"Trefferstufe";
-    case ControlId::udS:
-        return L"Würfelergebnis";
-    case ControlId::udmax:
-        return L"Maximalwert";
-    default:
-        break;
-    }
-    for (std::size_t i = 0; i < kDiceUpDowns.size(); ++i) {
-        if (kDiceUpDowns[i] == upDown) {
-            return L"Anzahl " + Wide(kDieTypes[i].label);
-        }
-    }
-    return {};
-}
-
-} // namespace
-
 LRESULT MainWindow::AccessibleObject(HWND control, ControlId id, WPARAM wParam, LPARAM) {
     if (id == ControlId::imgP) {
         return AnnotatedClientObject(control, wParam, [this] {
-            const std::wstring description = ChartDescription();
-            return AccessibleTexts{L"Wahrscheinlichkeitsverteilung", ROLE_SYSTEM_CHART, description,
-                                   description};
+            const std::wstring description = Wide(ChartDescription());
+            return AccessibleTexts{Wide(AccessibleName(ControlId::imgP)), ROLE_SYSTEM_CHART,
+                                   description, description};
         });
     }
     return AnnotatedClientObject(control, wParam, [this, id] {
         return AccessibleTexts{
-            UpDownName(id), ROLE_SYSTEM_SPINBUTTON, Wide(IntegerText(Position(id))), {}};
+            Wide(AccessibleName(id)), ROLE_SYSTEM_SPINBUTTON, Wide(IntegerText(Position(id))), {}};
     });
 }
 

@@ -1,11 +1,12 @@
 // The chart area: one child window over imgcy, imgP and imgcx that shows the room's retained
 // images through a DIB at the monitor's scale, and takes the pointer for the chart.
-#include "probability/number_text.h"
 #include "ui/win32/accessible.h"
 #include "ui/win32/error_box.h"
 #include "ui/win32/main_window.h"
 #include "ui/win32/text_conversion.h"
+#include "window/chart.h"
 #include "window/contrast.h"
+#include "window/front_end.h"
 #include "window/raster.h"
 #include "window/whole_pixels.h"
 
@@ -17,10 +18,6 @@ namespace qz::win32 {
 
 namespace {
 
-bool Inside(const RECT& r, int x, int y) {
-    return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
-}
-
 Pixel FromColorRef(COLORREF color) {
     return Rgb(GetRValue(color), GetGValue(color), GetBValue(color));
 }
@@ -28,18 +25,11 @@ Pixel FromColorRef(COLORREF color) {
 } // namespace
 
 RECT MainWindow::AreaDesignRect() {
-    const RECT y = ClientRect(ControlId::imgcy);
-    const RECT p = ClientRect(ControlId::imgP);
-    const RECT x = ClientRect(ControlId::imgcx);
-    return RECT{std::min({y.left, p.left, x.left}), std::min({y.top, p.top, x.top}),
-                std::max({y.right, p.right, x.right}), std::max({y.bottom, p.bottom, x.bottom})};
-}
-
-RECT MainWindow::InArea(ControlId image) {
-    const RECT area = AreaDesignRect();
-    const RECT place = ClientRect(image);
-    return RECT{place.left - area.left, place.top - area.top, place.right - area.left,
-                place.bottom - area.top};
+    const qz::Place area = ChartAreaPlace();
+    const qz::Place& box = ControlOf(ControlId::GroupBox5).place;
+    const int left = box.x + area.x;
+    const int top = box.y + area.y;
+    return RECT{left, top, left + area.width, top + area.height};
 }
 
 void MainWindow::ShowImage(ControlId image) {
@@ -58,41 +48,17 @@ void MainWindow::InvalidateImages() {
 }
 
 std::vector<std::uint32_t> MainWindow::ComposeArea(bool marksOnly, SIZE& size) const {
+    // The room's one picture of the area, at design size, transparent where nothing lies.
+    const Raster composed = logic_.ComposedChartArea(
+        kTransparent, marksOnly ? ChartLayers::MarksOnly : ChartLayers::All);
+    const std::vector<Pixel> design(
+        composed.Data(),
+        composed.Data() + static_cast<std::ptrdiff_t>(composed.Width()) * composed.Height());
     const RECT area = AreaDesignRect();
-    const int width = area.right - area.left;
-    const int height = area.bottom - area.top;
-    std::vector<Pixel> design(static_cast<std::size_t>(width) * static_cast<std::size_t>(height),
-                              kTransparent);
-    const auto put = [&](ControlId id, bool transparent) {
-        const Raster* picture = logic_.Image(id).Picture();
-        if (picture == nullptr) {
-            return; // no bitmap yet: the background shows
-        }
-        const RECT place = InArea(id);
-        for (int y = 0; y < picture->Height(); ++y) {
-            const int ay = place.top + y;
-            for (int x = 0; x < picture->Width(); ++x) {
-                const int ax = place.left + x;
-                const Pixel pixel = picture->At(x, y);
-                if ((transparent && SameColor(pixel, kWhite)) || ax < 0 || ay < 0 || ax >= width ||
-                    ay >= height) {
-                    continue;
-                }
-                design[static_cast<std::size_t>(ay) * static_cast<std::size_t>(width) +
-                       static_cast<std::size_t>(ax)] = pixel | 0xff000000u;
-            }
-        }
-    };
-    if (!marksOnly) {
-        put(ControlId::imgP, false);
-    }
-    put(ControlId::imgcy, true);
-    put(ControlId::imgcx, true);
-
     const RECT shown = ScaledRect(area, dpi_);
     size = SIZE{shown.right - shown.left, shown.bottom - shown.top};
-    std::vector<Pixel> screen =
-        WholePixelScaled(design, width, height, size.cx, size.cy, PixelScale{dpi_, kDesignDpi});
+    std::vector<Pixel> screen = WholePixelScaled(design, composed.Width(), composed.Height(),
+                                                 size.cx, size.cy, PixelScale{dpi_, kDesignDpi});
     // The marks (the only black of the area) lie on the face: in a colour that stands out on
     // it, so that a dark high-contrast face does not swallow them.
     const Pixel face = FromColorRef(GetSysColor(COLOR_BTNFACE));
@@ -131,11 +97,7 @@ LRESULT MainWindow::ChartMessage(HWND area, UINT message, WPARAM wParam, LPARAM 
     const auto designAt = [this](LPARAM at) {
         return POINT{DesignPixel(GET_X_LPARAM(at), dpi_), DesignPixel(GET_Y_LPARAM(at), dpi_)};
     };
-    const auto overChart = [](POINT p) {
-        return Inside(InArea(ControlId::imgP), p.x, p.y) &&
-               !Inside(InArea(ControlId::imgcy), p.x, p.y) &&
-               !Inside(InArea(ControlId::imgcx), p.x, p.y);
-    };
+    const auto overChart = [](POINT p) { return ImageInChartArea(p.x, p.y) == ControlId::imgP; };
     switch (message) {
     case WM_PAINT: {
         PAINTSTRUCT paint;
@@ -164,11 +126,11 @@ LRESULT MainWindow::ChartMessage(HWND area, UINT message, WPARAM wParam, LPARAM 
     case WM_MOUSEMOVE: {
         const POINT p = designAt(lParam);
         if (holdingPointer_ || overChart(p)) {
-            const RECT chart = InArea(ControlId::imgP);
+            const qz::Place chart = InChartArea(ControlId::imgP);
             RunHandler(window_, [&] {
-                logic_.PointerMoved(p.x - chart.left, p.y - chart.top);
+                logic_.PointerMoved(p.x - chart.x, p.y - chart.y);
                 if (!logic_.State().distribution.empty()) {
-                    chartReadout_ = WindowText(Hwnd(ControlId::lblP));
+                    chartReadout_ = Utf8(WindowText(Hwnd(ControlId::lblP)));
                     NotifyDescriptionChanged(area_);
                 }
             });
@@ -231,17 +193,9 @@ void MainWindow::DrawLabel(const DRAWITEMSTRUCT& item) {
     }
 }
 
-std::wstring MainWindow::ChartDescription() const {
+std::string MainWindow::ChartDescription() const {
     const std::vector<double>& table = logic_.State().distribution;
-    if (table.empty()) {
-        return L"Keine Verteilung berechnet";
-    }
-    std::wstring text =
-        L"P(X>k) für k = 0 bis " + Wide(IntegerText(static_cast<std::int32_t>(table.size() - 1)));
-    if (!chartReadout_.empty()) {
-        text += L"; unter dem Zeiger: " + chartReadout_;
-    }
-    return text;
+    return qz::ChartDescription(static_cast<std::int32_t>(table.size()) - 1, chartReadout_);
 }
 
 } // namespace qz::win32

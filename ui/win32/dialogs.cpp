@@ -4,6 +4,7 @@
 #include "platform/file_output.h"
 #include "ui/win32/main_window.h"
 #include "ui/win32/text_conversion.h"
+#include "window/texts.h"
 
 #include <commdlg.h>
 
@@ -38,7 +39,7 @@ const SaveDialogLibrary& SaveDialog() {
         return loaded;
     }();
     if (library.getSaveFileName == nullptr || library.extendedError == nullptr) {
-        throw std::runtime_error("Der Speichern-Dialog ist nicht verfügbar");
+        throw std::runtime_error(std::string(Text(TextId::SaveDialogMissing)));
     }
     return library;
 }
@@ -93,8 +94,7 @@ void MainWindow::SaveExport(std::string_view bytes) {
     dialog.Flags = OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_EXPLORER;
     if (!library.getSaveFileName(&dialog)) {
         if (const DWORD code = library.extendedError(); code != 0) {
-            throw std::runtime_error("Der Speichern-Dialog ist fehlgeschlagen (" +
-                                     std::to_string(code) + ")");
+            throw std::runtime_error(TextWith(TextId::SaveDialogFailed, std::to_string(code)));
         }
         return; // cancelled
     }
@@ -147,7 +147,7 @@ HWND CreateInfoWindow(HINSTANCE instance) {
         CreateWindowExW(kInfoExStyle, kInfoClass, Wide(kInfoWindow.caption).c_str(), kInfoStyle,
                         place.x, place.y, frame.cx, frame.cy, nullptr, nullptr, instance, nullptr);
     if (window == nullptr) {
-        throw std::runtime_error("Das Info-Fenster konnte nicht erstellt werden");
+        throw std::runtime_error(std::string(Text(TextId::InfoWindowFailed)));
     }
     gInfoWindow.dpi = DpiOf(window);
     for (std::size_t i = 0; i < kInfoLabels.size(); ++i) {

@@ -10,7 +10,7 @@ namespace qz::win32 {
 
 namespace {
 
-std::wstring ProgramTitle() {
+std::string ProgramPath() {
     std::wstring path(MAX_PATH, L'\0');
     for (;;) {
         const DWORD length =
@@ -21,7 +21,7 @@ std::wstring ProgramTitle() {
         }
         path.resize(path.size() * 2);
     }
-    return ApplicationTitle(path);
+    return Utf8(path);
 }
 
 bool gErrorBoxOpen = false;
@@ -30,23 +30,15 @@ bool gErrorBoxOpen = false;
 
 void ShowError(HWND owner, std::exception_ptr error) noexcept {
     try {
-        std::string message;
-        try {
-            std::rethrow_exception(error);
-        } catch (const std::exception& e) {
-            message = e.what();
-        } catch (...) {
-            message = "Unbekannter Fehler";
-        }
-        const std::wstring text = Wide(ErrorBoxText(message));
+        const ErrorBoxContent box = ErrorBoxFor(ProgramPath(), error);
         if (gErrorBoxOpen) {
             // A second failure while the box waits (a repaint, a timer of the system) is not
             // stacked as a second box.
-            std::fprintf(stderr, "pqz: %s\n", ErrorBoxText(message).c_str());
+            std::fprintf(stderr, "%s: %s\n", box.caption.c_str(), box.text.c_str());
             return;
         }
         gErrorBoxOpen = true;
-        MessageBoxW(owner, text.c_str(), ProgramTitle().c_str(), MB_OK | MB_ICONERROR);
+        MessageBoxW(owner, Wide(box.text).c_str(), Wide(box.caption).c_str(), MB_OK | MB_ICONERROR);
         gErrorBoxOpen = false;
     } catch (...) {
         gErrorBoxOpen = false;

@@ -1,18 +1,20 @@
 #pragma once
 
-// The texts of the error box: its caption, the program's title, and its message.
+// What the error box of an exception that left a handler shows, apart from the API: the
+// rule and the words are the room's (window/front_end.h), shared with every front end.
 
+#include <exception>
 #include <string>
 #include <string_view>
 
 namespace qz::win32 {
 
-// The program's title as the error box shows it: the executable's file name without folder
-// and extension, every character after the first in lower case ("pQZ.exe" gives "pqz").
-std::wstring ApplicationTitle(std::wstring_view executablePath);
+struct ErrorBoxContent {
+    std::string caption; // the program's title, "pqz" for pQZ.exe
+    std::string text;    // the failure's message, "." appended by the shared rule
+};
 
-// The message an exception shows (UTF-8): a "." appended unless the text is empty or its
-// last character is not above ".".
-std::string ErrorBoxText(std::string_view message);
+// programPath: the running program's file (UTF-8).
+ErrorBoxContent ErrorBoxFor(std::string_view programPath, std::exception_ptr failure);
 
 } // namespace qz::win32

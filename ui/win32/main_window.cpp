@@ -7,6 +7,8 @@
 #include "ui/win32/accessible.h"
 #include "ui/win32/error_box.h"
 #include "ui/win32/text_conversion.h"
+#include "window/front_end.h"
+#include "window/texts.h"
 
 #include <commctrl.h>
 #include <windowsx.h>
@@ -22,9 +24,6 @@ namespace {
 constexpr const wchar_t* kOwnerProperty = L"qz.MainWindow";
 // The held arrow's timer on an up-down; the control's own timers are 1 to 3.
 constexpr UINT_PTR kRepeatTimer = 0x5157;
-// A held arrow: the first step at once, the next after the delay, then one each interval.
-constexpr UINT kRepeatDelayMs = 400;
-constexpr UINT kRepeatIntervalMs = 100;
 
 std::size_t Index(ControlId id) {
     return static_cast<std::size_t>(id);
@@ -116,7 +115,7 @@ void MainWindow::Create() {
                               kMainStyle, CW_USEDEFAULT, CW_USEDEFAULT, frame.cx, frame.cy, nullptr,
                               CreateMainMenu(), instance_, this);
     if (window_ == nullptr) {
-        throw std::runtime_error("Das Fenster konnte nicht erstellt werden");
+        throw std::runtime_error(std::string(Text(TextId::WindowFailed)));
     }
 }
 
@@ -175,7 +174,7 @@ void MainWindow::CreateControls() {
         HWND created = CreateWindowExW(0, className, Wide(control.caption).c_str(), style, 0, 0, 0,
                                        0, window_, id, instance_, nullptr);
         if (created == nullptr) {
-            throw std::runtime_error("Ein Steuerelement konnte nicht erstellt werden");
+            throw std::runtime_error(std::string(Text(TextId::ControlFailed)));
         }
         controls_[Index(control.id)] = created;
         if (control.kind == ControlKind::UpDown) {
@@ -331,13 +330,15 @@ bool MainWindow::UpDownMessage(ControlId upDown, UINT message, WPARAM wParam, LP
         GetClientRect(control, &box);
         heldStep_ = GET_Y_LPARAM(lParam) < (box.bottom - box.top) / 2 ? 1 : -1;
         heldUpDown_ = upDown;
-        SetTimer(control, kRepeatTimer, kRepeatDelayMs, nullptr);
+        // The rate every front end shares: the first step at once (the control's), the next
+        // after the delay, then one each interval.
+        SetTimer(control, kRepeatTimer, static_cast<UINT>(kRepeatDelayMs), nullptr);
         return true;
     }
     case WM_TIMER:
         if (wParam == kRepeatTimer) {
             if (heldUpDown_ == upDown && heldStep_ != 0) {
-                SetTimer(control, kRepeatTimer, kRepeatIntervalMs, nullptr);
+                SetTimer(control, kRepeatTimer, static_cast<UINT>(kRepeatIntervalMs), nullptr);
                 RunHandler(window_, [&] { RepeatStep(upDown); });
             } else {
                 KillTimer(control, kRepeatTimer);
@@ -374,19 +375,10 @@ bool MainWindow::UpDownMessage(ControlId upDown, UINT message, WPARAM wParam, LP
     return true;
 }
 
-void MainWindow::ButtonClicked(ControlId button) {
-    // The command disables both buttons while it computes, which takes the focus away; the
-    // pressed button gets it back, so that a second Space or Return works.
-    struct RestoreFocus {
-        HWND window;
-        HWND button;
-        ~RestoreFocus() {
-            if (GetActiveWindow() == window && IsWindowEnabled(button)) {
-                SetFocus(button);
-            }
-        }
-    } restore{window_, Hwnd(button)};
-    logic_.ButtonClicked(button);
+void MainWindow::FocusButton(ControlId button) {
+    if (GetActiveWindow() == window_ && IsWindowEnabled(Hwnd(button))) {
+        SetFocus(Hwnd(button));
+    }
 }
 
 bool MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
@@ -436,7 +428,7 @@ bool MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& 
             if (index >= 0 && index < static_cast<int>(kMainControlCount) &&
                 kMainControls[static_cast<std::size_t>(index)].kind == ControlKind::Button) {
                 RunHandler(window_,
-                           [this, index] { ButtonClicked(static_cast<ControlId>(index)); });
+                           [this, index] { logic_.ButtonClicked(static_cast<ControlId>(index)); });
             }
         }
         result = 0;

@@ -92,6 +92,7 @@ public:
     void ShowImage(ControlId image) override;
     void ShowInfoWindow() override;
     void SaveExport(std::string_view bytes) override;
+    void FocusButton(ControlId button) override;
 
 private:
     HWND Hwnd(ControlId id) const { return controls_[static_cast<std::size_t>(id)]; }
@@ -100,7 +101,6 @@ private:
     void Layout();
     void AutoSize(ControlId label);
     void UpDownScrolled(ControlId upDown);
-    void ButtonClicked(ControlId button);
     void DrawLabel(const DRAWITEMSTRUCT& item);
     void InvalidateImages();
     // The held arrow of an up-down: one step on the press (the control's own), then steps at
@@ -111,12 +111,11 @@ private:
     // is left kTransparent.
     std::vector<std::uint32_t> ComposeArea(bool marksOnly, SIZE& size) const;
     void PaintArea(HDC dc);
-    // What assistive technology reads of the chart.
-    std::wstring ChartDescription() const;
+    // What assistive technology reads of the chart (UTF-8).
+    std::string ChartDescription() const;
     LRESULT AccessibleObject(HWND control, ControlId id, WPARAM wParam, LPARAM lParam);
-    // The chart area's design rectangle in the client area, and an image's inside it.
+    // The chart area's design rectangle in the client area.
     static RECT AreaDesignRect();
-    static RECT InArea(ControlId image);
 
     HINSTANCE instance_;
     HWND window_ = nullptr;
@@ -136,7 +135,7 @@ private:
     int heldStep_ = 0;
     ControlId heldUpDown_ = ControlId::Client;
     // The readout under the pointer since the last drawing, for the chart's description.
-    std::wstring chartReadout_;
+    std::string chartReadout_;
 };
 
 } // namespace qz::win32

@@ -5,6 +5,7 @@
 #include "ui/win32/dialogs.h"
 #include "ui/win32/error_box.h"
 #include "ui/win32/main_window.h"
+#include "window/texts.h"
 
 #include <commctrl.h>
 
@@ -65,7 +66,7 @@ void RegisterClasses(HINSTANCE instance) {
     chart.hIconSm = nullptr;
     chart.lpszClassName = kChartClass;
     if (!RegisterClassExW(&main) || !RegisterClassExW(&info) || !RegisterClassExW(&chart)) {
-        throw std::runtime_error("Die Fensterklassen konnten nicht registriert werden");
+        throw std::runtime_error(std::string(Text(TextId::WindowClassesFailed)));
     }
 }
 
