@@ -33,11 +33,11 @@ RECT MainWindow::AreaDesignRect() {
 }
 
 void MainWindow::ShowImage(ControlId image) {
+    InvalidateImages();
     if (image == ControlId::imgP) {
         chartReadout_.clear();
+        NotifyDescriptionChanged(area_);
     }
-    InvalidateImages();
-    NotifyDescriptionChanged(area_);
 }
 
 void MainWindow::InvalidateImages() {
