@@ -38,8 +38,7 @@ fi
 native=build
 if [[ ! -f build/CMakeCache.txt ]]; then
     native=build-native
-    cmake -S . -B build-native -DCMAKE_BUILD_TYPE=Release -DQZ_BUILD_UI=OFF -DQZ_BUILD_BENCH=OFF \
-        >/dev/null
+    cmake --preset native >/dev/null
 fi
 cmake --build "$native" --parallel "$(nproc)" --target qzcalc chart_pixels >/dev/null
 qzcalc=$native/cli/qzcalc
