@@ -4,7 +4,9 @@
 # end-to-end tests in their own Xvfb); any report of either fails the test it comes from.
 # The preset leaves out UBSan's vptr check, whose runtime reads vtables through a pipe it
 # opens: in a process without a free descriptor (the test of EMFILE) every such check
-# reports an invalid vptr, and those reports cannot be suppressed. Its test preset lists the
+# reports an invalid vptr, and those reports cannot be suppressed. It also turns off
+# -Wmaybe-uninitialized, which the instrumentation makes misfire inside the standard headers
+# (std::regex in texts_test), as GCC's manual warns. Its test preset lists the
 # leaks inside other libraries (tests/sanitizers/lsan.supp). Expects the packages of
 # scripts/install-deps.sh.
 set -euo pipefail
