@@ -11,6 +11,7 @@
 // design size; a left-aligned label keeps its left edge, a right-aligned one its right edge.
 
 #include "probability/dice.h"
+#include "version.h"
 
 #include <array>
 #include <cstddef>
@@ -334,7 +335,7 @@ inline constexpr std::array<InfoLabel, 6> kInfoLabels{{
     {"Label1", {5, 5, 251, 20}, "Wahrscheinlichkeitsrechner QZ", FontRole::InfoTitle},
     {"Label2", {5, 35, 0, 13}, "Ein Programm des QZ-Projekts", FontRole::Window},
     {"Label3", {5, 50, 0, 13}, "2026", FontRole::Window},
-    {"Label4", {225, 25, 33, 16}, "v.1.0", FontRole::Bold},
+    {"Label4", {225, 25, 33, 16}, "v." QZ_VERSION, FontRole::Bold},
     {"Label5", {5, 65, 40, 13}, "Kontakt:", FontRole::Window},
     {"Label6", {50, 65, 0, 13}, "qz-projekt@example.org", FontRole::Window},
 }};

@@ -1,5 +1,6 @@
 ; The installer of pQZ.exe: Program Files, a Start-menu entry and an uninstaller entry.
-; makensis -DVERSION=1.0 -DEXE=path/to/pQZ.exe -DICON=path/to/icon.ico -DOUTFILE=Setup.exe
+; makensis -DVERSION=1.0 -DVERSION_NUMBERS=1.0.0.0 -DEXE=path/to/pQZ.exe -DICON=path/to/icon.ico
+;   -DOUTFILE=Setup.exe (scripts/package-windows.sh)
 Unicode true
 Target amd64-unicode
 SetCompressor /SOLID lzma
@@ -14,7 +15,7 @@ UninstallIcon "${ICON}"
 InstallDir "$PROGRAMFILES64\QZ-Rechner"
 RequestExecutionLevel admin
 ShowInstDetails nevershow
-VIProductVersion "${VERSION}.0.0"
+VIProductVersion "${VERSION_NUMBERS}"
 VIAddVersionKey /LANG=1031 "ProductName" "${PRODUCT}"
 VIAddVersionKey /LANG=1031 "FileDescription" "${PRODUCT} – Installation"
 VIAddVersionKey /LANG=1031 "FileVersion" "${VERSION}"
