@@ -6,9 +6,15 @@
 # each and whether it passed. Both run on QZ_CORES cores (2 unless set, as in CI) by taskset.
 # Downloads a Debian root and everything the scripts install, so not part of CI. Needs root
 # (chroot and mounts), mmdebstrap, Xvfb and xdotool.
-# Usage: scripts/check-new-machine.sh [COMMIT]   (default: HEAD)
+# --window-only stops after the window. Usage: scripts/check-new-machine.sh [--window-only]
+# [COMMIT]   (default: HEAD)
 set -euo pipefail
 project=$(cd "$(dirname "$0")/.." && pwd)
+window_only=false
+if [[ ${1:-} == --window-only ]]; then
+    window_only=true
+    shift
+fi
 commit=$(git -C "$project" rev-parse --verify "${1:-HEAD}^{commit}")
 cores=${QZ_CORES:-2}
 window_bound=${QZ_WINDOW_BOUND:-1800} # seconds for scripts/run.sh to show the window
@@ -73,18 +79,31 @@ for _ in $(seq 150); do [[ -s $work/display ]] && break; sleep 0.1; done
 DISPLAY=":$(head -n1 "$work/display")"
 export DISPLAY
 
-say "scripts/run.sh on $cores cores (taskset -c $cpus of $(nproc))"
+# The machine's load: the cores are pinned, not reserved.
+load() { cut -d' ' -f1-3 /proc/loadavg; }
+say "scripts/run.sh on $cores cores (taskset -c $cpus of $(nproc)), load average $(load)"
 started=$SECONDS
 in_root scripts/run.sh
 "${command[@]}" >"$work/run.log" 2>&1 &
 run_pid=$! # setsid started as a background job: its pid names the session's process group
 run_result=FAILED
-window=$(timeout "$window_bound" xdotool search --sync --onlyvisible --name "Wahrscheinlichkeitsrechner" |
-    head -n1) || true
+# Polled once a second: the window, and the first compiler line (installs and configuring done).
+window=""
+build_started=""
+while ((SECONDS - started < window_bound)) && kill -0 "$run_pid" 2>/dev/null; do
+    if [[ -z $build_started ]] && grep -q '^\[ *[0-9]*%\] Building' "$work/run.log"; then
+        build_started=$((SECONDS - started))
+    fi
+    window=$(xdotool search --onlyvisible --name "Wahrscheinlichkeitsrechner" 2>/dev/null |
+        head -n1) || true
+    [[ -z $window ]] || break
+    sleep 1
+done
 run_seconds=$((SECONDS - started))
 if [[ -n $window ]]; then
     run_result=passed
-    say "the window after $run_seconds s; closing it"
+    say "the window after $run_seconds s (installs and configuring ${build_started:-?} s," \
+        "the build and the start after them); closing it"
 else
     say "no window within $run_seconds s; the end of the log:"
     tail -n 30 "$work/run.log"
@@ -95,10 +114,17 @@ wait "$run_pid" 2>/dev/null || true
 run_pid=""
 grep -E '^Installing:' "$work/run.log" | sed 's/^/  run.sh /' || true
 installed_mb=$(du -sxm "$target" | cut -f1)
+if $window_only; then
+    printf '  scripts/run.sh   %-6s window after %4d s (installs and configuring %s s) on %d cores\n' \
+        "$run_result" "$run_seconds" "${build_started:-?}" "$cores"
+    echo "  load average at the end: $(load)"
+    [[ $run_result == passed ]]
+    exit
+fi
 
 # --- scripts/test.sh ----------------------------------------------------------------------------
 unset DISPLAY
-say "scripts/test.sh on $cores cores"
+say "scripts/test.sh on $cores cores, load average $(load)"
 started=$SECONDS
 test_result=passed
 in_root timeout "$test_bound" scripts/test.sh
@@ -115,8 +141,9 @@ say "logs: $logs/qz-new-machine-run.log, $logs/qz-new-machine-test.log"
 
 echo
 echo "A new Debian 12 root (minbase), the clone in /root/qz (mode 0700), $cores cores:"
-printf '  scripts/run.sh   %-6s window after %4d s (root after it: %d MB)\n' \
-    "$run_result" "$run_seconds" "$installed_mb"
+printf '  scripts/run.sh   %-6s window after %4d s (installs and configuring %s s; root after it: %d MB)\n' \
+    "$run_result" "$run_seconds" "${build_started:-?}" "$installed_mb"
 printf '  scripts/test.sh  %-6s %4d s%s\n' "$test_result" "$test_seconds" \
     "${summary:+ ($summary)}"
+echo "  load average at the end: $(load)"
 [[ $run_result == passed && $test_result == passed ]]

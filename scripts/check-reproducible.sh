@@ -34,7 +34,8 @@ build() {
     (cd "$clone" && env "$@" scripts/release.sh "$work/$name"/*.deb) >"$work/$name.release" \
         2>>"$work/$name.log" || { tail -n 30 "$work/$name.log" >&2; echo "release $name failed" >&2; exit 1; }
     mkdir -p "$work/$name/release"
-    cp "$clone"/dist/* "$work/$name/release/"
+    # The packages in dist/ are those above.
+    find "$clone/dist" -maxdepth 1 -type f ! -name '*.deb' -exec cp -t "$work/$name/release/" {} +
     cp "$clone"/build-windows/ui/win32/pQZ.exe "$clone"/build-windows/cli/qzcalc.exe "$work/$name/release/"
 }
 

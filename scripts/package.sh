@@ -81,6 +81,11 @@ trap 'rm -rf "$unpacked"' EXIT
 for deb in "$qzcalc" "$desktop"; do dpkg-deb -x "$deb" "$unpacked"; done
 said=$("$unpacked/usr/bin/qzcalc" --version)
 [[ $said == "qzcalc $version" ]] || { echo "the packaged qzcalc says '$said'" >&2; exit 1; }
+# The AppStream metadata lists each release with its own words, so the newest is written
+# there by hand: it must be the changelog's.
+newest=$(grep -o -m1 '<release version="[^"]*"' "$unpacked"/usr/share/metainfo/*.metainfo.xml)
+[[ $newest == "<release version=\"$version\"" ]] ||
+    { echo "the AppStream metadata's newest release is not $version: $newest" >&2; exit 1; }
 echo "Checking the desktop entry" >&2
 desktop-file-validate "$unpacked"/usr/share/applications/*.desktop >&2
 # --no-net: the project's web addresses are not reachable from the build machines.
