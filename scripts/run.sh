@@ -13,7 +13,6 @@ fi
 # cmake only recommends make, and packages are installed without recommendations.
 scripts/install-packages.sh cmake make g++ libcli11-dev qt6-base-dev libxcb1-dev \
     fonts-liberation2 qt6-translations-l10n
-cmake -S . -B build-run -DCMAKE_BUILD_TYPE=Release -DQZ_BUILD_TESTS=OFF -DQZ_BUILD_BENCH=OFF \
-    -DQZ_WERROR="${QZ_WERROR:-OFF}" >/dev/null
-cmake --build build-run --parallel "$(nproc)" --target pQZ
+cmake --preset run >/dev/null
+cmake --build --preset run --parallel "$(nproc)"
 exec build-run/ui/qt/pQZ
