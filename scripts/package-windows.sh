@@ -48,12 +48,23 @@ touch -d "@$SOURCE_DATE_EPOCH" "$out/files/pQZ.exe"
 zip_file=$out/QZ-Rechner-$version-win64.zip
 # -X: no extra fields (owner, UTC times); the DOS time that is left is local time, so UTC.
 (cd "$out/files" && TZ=UTC zip -q -X -D "$zip_file" pQZ.exe)
+# The installer's texts from the catalog, UTF-8 with the byte-order mark makensis reads it by.
+catalog_text() {
+    sed -n "s/^QZ_TEXT($1, \"\(.*\)\")\$/\1/p" "$root/window/texts.inc"
+}
+texts=$out/texts.nsh
+{
+    printf '\xef\xbb\xbf'
+    echo "!define PRODUCT \"$(catalog_text InfoTitle)\""
+    echo "!define TEXT_INSTALL_RUNNING \"$(catalog_text InstallWhileRunning | sed 's/%s/${PRODUCT}/')\""
+    echo "!define TEXT_UNINSTALL_RUNNING \"$(catalog_text UninstallWhileRunning | sed 's/%s/${PRODUCT}/')\""
+} >"$texts"
 installer=$out/QZ-Rechner-Setup-$version.exe
 # VIProductVersion takes four numbers.
 numbers=$version.0.0.0
 numbers=$(cut -d. -f1-4 <<<"$numbers")
 makensis -V2 -DVERSION="$version" -DVERSION_NUMBERS="$numbers" -DEXE="$out/files/pQZ.exe" \
-    -DICON="$root/data/icons/org.example.qzrechner.ico" -DOUTFILE="$installer" \
+    -DICON="$root/data/icons/org.example.qzrechner.ico" -DTEXTS="$texts" -DOUTFILE="$installer" \
     "$root/ui/win32/installer.nsi" >&2
 echo "$exe"
 echo "$zip_file"
