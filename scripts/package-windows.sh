@@ -53,6 +53,7 @@ catalog_text() {
     sed -n "s/^QZ_TEXT($1, \"\(.*\)\")\$/\1/p" "$root/window/texts.inc"
 }
 texts=$out/texts.nsh
+# shellcheck disable=SC2016 # ${PRODUCT} is the installer's define, expanded by makensis
 {
     printf '\xef\xbb\xbf'
     echo "!define PRODUCT \"$(catalog_text InfoTitle)\""

@@ -38,6 +38,7 @@ Result RunQzcalc(const std::vector<std::string>& args, const std::string& locale
     std::vector<std::string> argvStrings{QZCALC_PATH};
     argvStrings.insert(argvStrings.end(), args.begin(), args.end());
     std::vector<char*> argv;
+    argv.reserve(argvStrings.size() + 1);
     for (auto& s : argvStrings) {
         argv.push_back(s.data());
     }

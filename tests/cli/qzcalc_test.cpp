@@ -347,8 +347,9 @@ struct FileRow {
     std::vector<std::string> args; // "{dir}" stands for a fresh folder
     int status;
     std::string err;
-    bool existing = false;                // {dir}/out.xls holds kOld before the run
-    std::optional<std::string> fileBytes; // {dir}/out.xls afterwards; none: as before
+    bool existing = false; // {dir}/out.xls holds kOld before the run
+    std::optional<std::string> fileBytes =
+        std::nullopt; // {dir}/out.xls afterwards; none: as before
 };
 
 void PrintTo(const FileRow& row, std::ostream* os) {

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shared by the end-to-end test, the screenshot script and the start-up benchmark: a private
 # Xvfb, the program in it, and the main window's places on the screen. Source it; every wait
 # is bounded.
@@ -61,7 +62,8 @@ start_x() {
         >"$session_dir/xvfb.log" 2>&1 &
     xvfb_pid=$!
     wait_for 15 test -s "$session_dir/display" || session_fail "Xvfb did not start"
-    export DISPLAY=":$(head -n1 "$session_dir/display")"
+    DISPLAY=":$(head -n1 "$session_dir/display")"
+    export DISPLAY
     wait_for 10 xdpyinfo_ok || session_fail "display $DISPLAY does not answer"
 }
 
@@ -75,12 +77,11 @@ start_program() {
     window=$(timeout 20 xdotool search --sync --onlyvisible --name "Wahrscheinlichkeitsrechner" |
         head -n1) || true
     [[ -n "$window" ]] || session_fail "the main window did not appear"
+    # shellcheck disable=SC2034 # the eval sets all six; local keeps them out of the caller
     local WINDOW X Y WIDTH HEIGHT SCREEN
     eval "$(xdotool getwindowgeometry --shell "$window")"
-    window_x=$X
-    window_y=$Y
-    window_width=$WIDTH
-    window_height=$HEIGHT
+    # shellcheck disable=SC2034 # read by the scripts that source this
+    window_x=$X window_y=$Y window_width=$WIDTH window_height=$HEIGHT
     menu_height=$((HEIGHT - QZ_CLIENT_HEIGHT))
     ((menu_height > 0 && menu_height < 80)) ||
         session_fail "unexpected main window size ${WIDTH}x${HEIGHT}"

@@ -83,7 +83,7 @@ sleep 1
 # The uninstaller copies itself away and returns at once; its copy does the work.
 timeout 60 wine "$uninstaller" /S || session_fail "the uninstaller failed"
 removed() { [[ ! -e $folder && ! -e $link ]]; }
-wait_for 60 removed || session_fail "the uninstaller left $(ls "$folder" "$link" 2>&1 | tr '\n' ' ')"
+wait_for 60 removed || session_fail "the uninstaller left $(find "$folder" "$link" -maxdepth 1 2>/dev/null | tr '\n' ' ')"
 entry_gone() { ! wine reg query "$key" >/dev/null 2>&1; }
 wait_for 30 entry_gone || session_fail "the uninstaller entry stayed"
 echo "uninstalled: folder, Start-menu entry and uninstaller entry removed"

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # The Windows program under wine in a private Xvfb: a fresh wine prefix, the program started
 # in it, and the main window's client area on the screen. Source it after session.sh; every
 # wait is bounded.
@@ -62,15 +63,15 @@ stop_wine() {
 # window: window (X id), window_x/y/width/height, client_x/y (the client area's top-left).
 start_wine_program() {
     LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8 wine "$1" >"$session_dir/program.log" 2>&1 &
+    # shellcheck disable=SC2034 # session_cleanup (session.sh) stops it
     program_pid=$!
     window=""
     wait_for 120 find_main_window || session_fail "the main window did not appear"
+    # shellcheck disable=SC2034 # the eval sets all six; local keeps them out of the caller
     local WINDOW X Y WIDTH HEIGHT SCREEN
     eval "$(xdotool getwindowgeometry --shell "$window")"
-    window_x=$X
-    window_y=$Y
-    window_width=$WIDTH
-    window_height=$HEIGHT
+    # shellcheck disable=SC2034 # read by the scripts that source this
+    window_x=$X window_y=$Y window_width=$WIDTH window_height=$HEIGHT
     client_width=$(scaled 331)
     client_height=$(scaled 376)
     border=$(((WIDTH - client_width) / 2))

@@ -230,7 +230,7 @@ TEST_P(NewFileRights, AreThoseOfAnyNewFile) {
     }
     const auto result = RunInChild([&] {
         umask(c.umask);
-        const std::string error = WriteNew(dir / "export.xls", c.how);
+        std::string error = WriteNew(dir / "export.xls", c.how);
         // As "touch" or a shell's ">" creates one.
         const int fd = open((dir / "touched").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
         if (fd >= 0) {
@@ -445,7 +445,7 @@ TEST_P(FullDisk, InPlaceWriteKeepsTheOldContentWhenTheNewOneDoesNotFit) {
         GTEST_SKIP() << "mounting the small tmpfs needs root";
     }
     TempDir dir;
-    SmallDisk disk(dir / "disk", 256 * 1024);
+    SmallDisk disk(dir / "disk", std::size_t{256} * 1024);
     if (!disk.Mounted()) {
         GTEST_SKIP() << "cannot mount a tmpfs here";
     }

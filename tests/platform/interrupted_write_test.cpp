@@ -10,6 +10,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -66,6 +67,17 @@ bool HaveStrace() {
     return std::system("strace -f -qq -o /dev/null true >/dev/null 2>&1") == 0;
 }
 
+// The writer's ASAN_OPTIONS in a sanitizer build: LeakSanitizer cannot stop a traced process
+// to look for leaks, so leak checking is off in it; the caller's options stay.
+std::string WriterSanitizerOptions() {
+    std::string options = "ASAN_OPTIONS=";
+    if (const char* given = std::getenv("ASAN_OPTIONS"); given != nullptr && *given != 0) {
+        options += given;
+        options += ':';
+    }
+    return options + "detect_leaks=0";
+}
+
 // test_writer under strace with the given options, as a child of the test.
 class TracedWriter {
 public:
@@ -75,7 +87,8 @@ public:
         if (pipe(out) != 0) {
             return;
         }
-        std::vector<std::string> arguments{"strace", "-f", "-qq", "-o", "/dev/null"};
+        std::vector<std::string> arguments{
+            "strace", "-f", "-qq", "-o", "/dev/null", "-E", WriterSanitizerOptions()};
         arguments.insert(arguments.end(), straceOptions.begin(), straceOptions.end());
         arguments.insert(arguments.end(), {QZ_TEST_WRITER, target.string()});
         if (named) {
@@ -87,6 +100,7 @@ public:
             close(out[0]);
             close(out[1]);
             std::vector<char*> argv;
+            argv.reserve(arguments.size() + 1);
             for (auto& argument : arguments) {
                 argv.push_back(argument.data());
             }

@@ -25,7 +25,7 @@ namespace {
 
 // Runs the steps one after the other from the event loop of RunProgram; the last one
 // should end the program. Returns the exit code and how many steps ran.
-std::pair<int, int> RunProgramWith(std::vector<std::function<void()>> steps) {
+std::pair<int, int> RunProgramWith(const std::vector<std::function<void()>>& steps) {
     auto ran = std::make_shared<int>(0);
     auto next = std::make_shared<std::function<void(std::size_t)>>();
     *next = [steps, ran, next](std::size_t i) {
