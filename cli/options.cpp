@@ -2,6 +2,7 @@
 
 #include "cli/escape.h"
 #include "probability/number_text.h"
+#include "version.h"
 
 #include <CLI/CLI.hpp>
 
@@ -179,6 +180,7 @@ std::unique_ptr<CLI::App> MakeParser(Values& values, Commands& commands) {
         "qzcalc");
     app->get_formatter()->column_width(kNameColumn);
     app->require_subcommand(1);
+    app->set_version_flag("-V,--version", "qzcalc " QZ_VERSION, "Print the version and exit");
     app->footer(Wrapped("'qzcalc COMMAND --help' shows the options of a command. Exit status: 0 "
                         "done, 1 input/output error (German message), 2 bad arguments.",
                         kHelpWidth));
@@ -257,6 +259,12 @@ std::string ExtrasMessage(const std::vector<std::string>& extras) {
     return message;
 }
 
+// Whether the command line starts with an option; before the command only --help and
+// --version are known, and neither gets to an error.
+bool StartsWithAnOption(std::span<const std::string> args) {
+    return !args.empty() && args.front().size() > 1 && args.front().starts_with('-');
+}
+
 } // namespace
 
 Request ParseCommandLine(std::span<const std::string> args) {
@@ -272,7 +280,13 @@ Request ParseCommandLine(std::span<const std::string> args) {
         app->parse(static_cast<int>(argv.size()), argv.data());
     } catch (const CLI::CallForHelp&) {
         return Request{std::nullopt, app->help()};
+    } catch (const CLI::CallForVersion&) {
+        return Request{std::nullopt, "qzcalc " QZ_VERSION "\n"};
     } catch (const CLI::RequiredError& error) {
+        // CLI11 would say only that the command is missing.
+        if (app->get_subcommands().empty() && StartsWithAnOption(args)) {
+            throw OptionError("unknown option " + Quoted(args.front()));
+        }
         // CLI11 says only that a command is missing, also when an unknown one was given.
         if (app->get_subcommands().empty() && !args.empty() && !args.front().starts_with('-')) {
             throw OptionError("unknown command " + Quoted(args.front()) +
@@ -280,8 +294,12 @@ Request ParseCommandLine(std::span<const std::string> args) {
         }
         throw OptionError(EscapedMessage(error.what(), args));
     } catch (const CLI::ExtrasError&) {
+        const std::vector<std::string> extras = app->remaining(true);
+        if (StartsWithAnOption(args) && !extras.empty() && extras.front() == args.front()) {
+            throw OptionError("unknown option " + Quoted(args.front()));
+        }
         // CLI11 would list every one of them; a few tell enough and keep the line short.
-        throw OptionError(ExtrasMessage(app->remaining(true)));
+        throw OptionError(ExtrasMessage(extras));
     } catch (const CLI::ParseError& error) {
         throw OptionError(EscapedMessage(error.what(), args));
     }

@@ -8,6 +8,7 @@
 #include "probability/number_text.h"
 
 #include "tests/support/files.h"
+#include "version.h"
 
 #include <gtest/gtest.h>
 
@@ -217,6 +218,12 @@ std::vector<BadRow> BadRows() {
         {"NoArguments", {}, "subcommand is required"},
         {"UnknownCommand", {"compute"}, "unknown command 'compute'"},
         {"UnknownOption", With(kSingle10, {"--bogus"}), "--bogus"},
+        {"UnknownOptionBeforeTheCommand", {"--bogus"}, "unknown option '--bogus'"},
+        {"UnknownShortOptionBeforeTheCommand", {"-x"}, "unknown option '-x'"},
+        {"UnknownOptionAndACommand",
+         {"--bogus", "table", "--max", "5"},
+         "unknown option '--bogus'"},
+        {"VersionOfACommand", {"table", "--max", "5", "--version"}, "--version"},
         {"ExtraArgument", With(kSingle10, {"extra"}), "extra"},
         {"MissingThreshold", {"single", "--step", "10"}, "--threshold is required"},
         {"MissingPool", {"single", "--threshold", "10"}, "--step or --dice is required"},
@@ -507,6 +514,19 @@ INSTANTIATE_TEST_SUITE_P(
                 {"--max N", "--output FILE"},
                 {"--threshold"}}),
     [](const auto& info) { return info.param.name; });
+
+// The version: debian/changelog's, on standard output, for either spelling.
+class Version : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(Version, PrintsTheReleaseOnStandardOutput) {
+    const Result result = RunTool({GetParam()});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, "qzcalc " QZ_VERSION "\n");
+    EXPECT_EQ(result.err, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Flags, Version, ::testing::Values("--version", "-V"),
+                         [](const auto& info) { return info.index == 0 ? "Long" : "Short"; });
 
 TEST(QzcalcHelp, CommandHelpDoesNotRunTheCommand) {
     TempDir dir;
