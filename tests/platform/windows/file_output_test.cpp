@@ -192,9 +192,8 @@ TEST(WindowsWriteFile, FileHeldWithReadAndWriteSharingIsWrittenInPlace) {
     WriteAll(path, std::string(5000, 'x'));
     // Another program reads it and lets others read and write, but not remove it: it cannot
     // be replaced, but it can be written.
-    const HANDLE other =
-        CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE other = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(other, INVALID_HANDLE_VALUE);
     EXPECT_EQ(ErrorOf([&] { WriteFile(Utf8(path), WriteContent); }), "no error");
     CloseHandle(other);
