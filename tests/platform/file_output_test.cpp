@@ -161,6 +161,11 @@ INSTANTIATE_TEST_SUITE_P(
 class NewContentWhileWriting : public ::testing::TestWithParam<NewContent> {};
 
 TEST_P(NewContentWhileWriting, ReadersSeeTheOldFileUntilTheNewOneIsComplete) {
+#if QZ_POSIX_FALLBACK
+    if (GetParam() == NewContent::Unnamed) {
+        GTEST_SKIP() << "the POSIX calls alone make no unnamed files (O_TMPFILE, /proc)";
+    }
+#endif
     TempDir dir;
     const fs::path path = dir / "table.xls";
     WriteAll(path, kOld);

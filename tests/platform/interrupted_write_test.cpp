@@ -188,6 +188,11 @@ class StoppedWriter : public ::testing::TestWithParam<KillCase> {};
 
 TEST_P(StoppedWriter, LeavesTheOldFileOrTheNewOneAndNothingElse) {
     const KillCase& c = GetParam();
+#if QZ_POSIX_FALLBACK
+    if (!c.named) {
+        GTEST_SKIP() << "the POSIX calls alone make no unnamed files (O_TMPFILE, /proc)";
+    }
+#endif
     if (!HaveStrace()) {
         GTEST_SKIP() << "strace is missing or may not trace (scripts/install-deps.sh installs it)";
     }
@@ -349,6 +354,11 @@ class FailedInPlace : public ::testing::TestWithParam<FaultCase> {};
 
 TEST_P(FailedInPlace, LeavesBothNamesWithTheOldContentAndLength) {
     const FaultCase& c = GetParam();
+#if QZ_POSIX_FALLBACK
+    if (c.injections.front().starts_with("fallocate:error=ENOSPC")) {
+        GTEST_SKIP() << "the POSIX calls alone reserve no room (fallocate)";
+    }
+#endif
     if (!HaveStrace()) {
         GTEST_SKIP() << "strace is missing or may not trace (scripts/install-deps.sh installs it)";
     }
