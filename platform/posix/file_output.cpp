@@ -906,19 +906,20 @@ void DescriptorOutput::Write(std::string_view bytes) {
     }
 }
 
-// The order of the decisions, which another system's implementation follows as well:
-// 1. Follow the links of the name (not those that stand for open descriptors) to the name
-//    that is to be created or replaced. A name of one of the process's own descriptors
+// The targets as this system tells them apart; a plain file goes to the shared decisions
+// (platform/write_policy.h):
+// 1. Follow the links of the name (not those that stand for open descriptors; a link in a
+//    sticky folder only when it is the user's or the folder owner's) to the name that is
+//    to be created or replaced. A name of one of the process's own descriptors
 //    (/dev/stdout, /dev/fd/N) is written through that descriptor, at its offset.
 // 2. No file there: create the new content in the name's folder (the folder's own error
 //    when that fails) with the mode of a new file, write, flush, give it the name.
 // 3. A plain file there: open it for writing without emptying it (its own error when that
-//    fails: a protected file stays protected). Write in place when it has several links,
-//    when the folder refuses new files or renaming over this one, or when the new file
-//    cannot take its owner, group, attributes and mode; otherwise write the new content,
-//    give it those, flush, rename.
-// 4. Anything else (a folder, a device, a pipe, a name ending in '/'): open, empty and
-//    write in place, as a plain open with O_TRUNC does; its error when that fails.
+//    fails: a protected file stays protected), then WriteExisting.
+// 4. Anything else (a folder, a device, a pipe, a name ending in '/'): open without waiting
+//    for a reader, empty and write in place, as a plain open with O_TRUNC does; its error
+//    when that fails.
+// Before 2 and 3 the leftovers of writers that no longer run are removed from the folder.
 void WriteFile(const std::string& path, const std::function<void(ByteOutput&)>& fill,
                NewContent how) {
     const Target target = Resolve(path);

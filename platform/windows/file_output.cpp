@@ -260,7 +260,12 @@ public:
         if (!file_.IsOpen()) {
             Fail(ERROR_INVALID_HANDLE);
         }
-        file_.Close(true);
+        // Flushed while the handle is kept, so that a failure can still give the old content
+        // back through it.
+        if (!FlushFileBuffers(file_.Get())) {
+            FailWithLastError();
+        }
+        file_.Close(false);
     }
 
 private:
