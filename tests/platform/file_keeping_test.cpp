@@ -419,6 +419,8 @@ TEST(HardLinkedFile, ReadersDuringConcurrentWritersNeverSeeANulByte) {
     for (std::thread& reader : readers) {
         reader.join();
     }
+    std::printf("%d reads during %d writers, %d with a NUL byte\n", reads.load(), kWriters,
+                withNul.load());
     EXPECT_GT(reads, 0);
     EXPECT_EQ(withNul, 0) << "of " << reads << " reads";
 }
