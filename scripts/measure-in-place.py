@@ -66,7 +66,7 @@ def injected():
         counts = {"old": 0, "new": 0, "other": 0}
         nul = 0
         failures = 0
-        for _ in range(3):
+        for _ in range(10):
             with tempfile.TemporaryDirectory() as folder:
                 path = prepare(folder, old)
                 run = subprocess.run(["strace", "-qq", "-o", "/dev/null", *options, QZCALC,
