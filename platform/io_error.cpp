@@ -1,6 +1,7 @@
 #include "platform/file_output.h"
 
 #include "probability/number_text.h"
+#include "window/texts.h"
 
 #include <array>
 #include <string_view>
@@ -9,16 +10,16 @@ namespace qz::platform {
 
 namespace {
 
-// The one table of the messages, in the order of FailureKind; "%d" stands for the code.
-constexpr std::array<std::string_view, 5> kMessages{
-    "Datei nicht gefunden",    "Ungültiger Dateiname", "Zu viele geöffnete Dateien",
-    "Dateizugriff verweigert", "E/A-Fehler %d",
+// The messages of the catalog in the order of FailureKind; "%d" stands for the code.
+constexpr std::array<TextId, 5> kMessages{
+    TextId::FileNotFound,     TextId::InvalidFileName, TextId::TooManyOpenFiles,
+    TextId::FileAccessDenied, TextId::InOutError,
 };
 
 } // namespace
 
 std::string InOutErrorMessage(FailureKind kind, int code) {
-    const std::string_view text = kMessages[static_cast<std::size_t>(kind)];
+    const std::string_view text = Text(kMessages[static_cast<std::size_t>(kind)]);
     const auto at = text.find("%d");
     if (at == std::string_view::npos) {
         return std::string(text);

@@ -29,5 +29,6 @@ packages=(
 
 "$(dirname "${BASH_SOURCE[0]}")/install-packages.sh" "${packages[@]}"
 
-# Locales for the decimal-separator tests: "," and a separator of two bytes.
+# Locales for the decimal-separator tests ("," and a separator of two bytes) and for the
+# windows under languages written right to left.
 "$(dirname "${BASH_SOURCE[0]}")/install-locales.sh"

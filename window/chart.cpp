@@ -4,6 +4,9 @@
 #include "window/chart_geometry.h"
 #include "window/controls.h"
 
+#include <algorithm>
+#include <array>
+
 namespace qz {
 
 namespace {
@@ -93,6 +96,72 @@ void ChartPointerMoved(CalculatorState& state, ChartImages& images, CalculatorWi
     const std::int32_t k = ReadoutIndex(images.imgP.Width(), last, x);
     window.SetProbabilityText(ReadoutText(
         k, WidenToExtended(state.distribution[static_cast<std::size_t>(k)]), decimalSeparator));
+}
+
+namespace {
+
+constexpr std::array<ControlId, 3> kAreaImages{ControlId::imgP, ControlId::imgcy, ControlId::imgcx};
+
+const RetainedImage& AreaImage(const ChartImages& images, ControlId id) {
+    return id == ControlId::imgP    ? images.imgP
+           : id == ControlId::imgcy ? images.imgcy
+                                    : images.imgcx;
+}
+
+} // namespace
+
+Place ChartAreaPlace() {
+    std::int32_t left = 0, top = 0, right = 0, bottom = 0;
+    bool first = true;
+    for (const ControlId id : kAreaImages) {
+        const Place& place = ControlOf(id).place;
+        left = first ? place.x : std::min(left, place.x);
+        top = first ? place.y : std::min(top, place.y);
+        right = first ? place.x + place.width : std::max(right, place.x + place.width);
+        bottom = first ? place.y + place.height : std::max(bottom, place.y + place.height);
+        first = false;
+    }
+    return {left, top, right - left, bottom - top};
+}
+
+Place InChartArea(ControlId image) {
+    const Place area = ChartAreaPlace();
+    const Place& place = ControlOf(image).place;
+    return {place.x - area.x, place.y - area.y, place.width, place.height};
+}
+
+ControlId ImageInChartArea(std::int32_t x, std::int32_t y) {
+    for (auto id = kAreaImages.rbegin(); id != kAreaImages.rend(); ++id) {
+        const Place place = InChartArea(*id);
+        if (x >= place.x && y >= place.y && x < place.x + place.width &&
+            y < place.y + place.height) {
+            return *id;
+        }
+    }
+    return ControlId::Client;
+}
+
+Raster ComposeChartArea(const ChartImages& images, Pixel background, ChartLayers layers) {
+    const Place area = ChartAreaPlace();
+    Raster composed(area.width, area.height, background);
+    for (const ControlId id : kAreaImages) {
+        const RetainedImage& image = AreaImage(images, id);
+        const Raster* picture = image.Picture();
+        if (picture == nullptr || (id == ControlId::imgP && layers == ChartLayers::MarksOnly)) {
+            continue; // no bitmap yet: what lies below shows
+        }
+        const Place place = InChartArea(id);
+        for (std::int32_t y = 0; y < picture->Height(); ++y) {
+            const Pixel* from = picture->Row(y);
+            Pixel* to = composed.Row(place.y + y) + place.x;
+            for (std::int32_t x = 0; x < picture->Width(); ++x) {
+                if (!image.Transparent() || !SameColor(from[x], kWhite)) {
+                    to[x] = from[x] | 0xff000000u;
+                }
+            }
+        }
+    }
+    return composed;
 }
 
 } // namespace qz

@@ -5,6 +5,7 @@
 // pointer marks are drawn in black and erased in white, the strips' transparent colour.
 
 #include "calculator/calculator.h"
+#include "window/controls.h"
 #include "window/raster.h"
 
 #include <cstdint>
@@ -38,5 +39,26 @@ void EraseCursorMarks(ChartImages& images, std::int32_t x, std::int32_t y);
 // (x, y); with a table, the entry under column x goes to the window's probability label.
 void ChartPointerMoved(CalculatorState& state, ChartImages& images, CalculatorWindow& window,
                        std::int32_t x, std::int32_t y, char decimalSeparator);
+
+// The chart's area: the rectangle of GroupBox5 that holds imgP and both strips, which a front
+// end shows as one picture.
+Place ChartAreaPlace();
+// An image's rectangle in the area's coordinates.
+Place InChartArea(ControlId image);
+// The image that a point of the area reaches (the topmost whose rectangle holds it), or
+// ControlId::Client where none is.
+ControlId ImageInChartArea(std::int32_t x, std::int32_t y);
+
+enum class ChartLayers : std::uint8_t {
+    All,      // the chart and the marks
+    MarksOnly // the strips' marks alone, for what lies between chart and strips (labels)
+};
+
+// The area as the window shows it: the background where an image has no bitmap yet or none
+// lies, the chart's pixels over it, then the strips' pixels but their white ones. With the
+// background kTransparent the picture can lie over the labels beside the chart: they show
+// wherever it is transparent.
+Raster ComposeChartArea(const ChartImages& images, Pixel background,
+                        ChartLayers layers = ChartLayers::All);
 
 } // namespace qz

@@ -7,10 +7,14 @@
 //
 // Places and sizes are pixels designed at 96 pixels per inch; a place is the left and top of
 // a control relative to its parent's top-left corner (the window's client area, or the group
-// box). Captions are UTF-8. Labels size themselves to their caption: the size given is the
-// design size; a left-aligned label keeps its left edge, a right-aligned one its right edge.
+// box). Captions are UTF-8, the words from the catalog (window/texts.h). Labels size themselves to
+// their caption: the size given is the design size; a left-aligned label keeps its left edge, a
+// right-aligned one its right edge.
 
 #include "probability/dice.h"
+#include "window/texts.h"
+
+#include <algorithm>
 
 #include <array>
 #include <cstddef>
@@ -187,19 +191,21 @@ constexpr UpDownRange kCount{Short(kMinCount), Short(kMaxCount), 0};
 inline constexpr std::array<Control, kMainControlCount> kMainControls = [] {
     using namespace controls_detail;
     using C = ControlId;
+    using X = TextId;
+    constexpr auto T = Text;
     return std::array<Control, kMainControlCount>{{
-        GroupBoxRow(C::GroupBox1, "GroupBox1", {5, 45, 321, 41}, "Würfel", 0),
+        GroupBoxRow(C::GroupBox1, "GroupBox1", {5, 45, 321, 41}, T(X::DiceGroup), 0),
         LabelRow(C::lblw4, "lblw4", C::GroupBox1, {5, 15, 9, 16}, "0"),
-        LabelRow(C::Label2, "Label2", C::GroupBox1, {25, 15, 23, 16}, "W4"),
-        LabelRow(C::Label3, "Label3", C::GroupBox1, {75, 15, 23, 16}, "W6"),
+        LabelRow(C::Label2, "Label2", C::GroupBox1, {25, 15, 23, 16}, kDieTypes[0].label),
+        LabelRow(C::Label3, "Label3", C::GroupBox1, {75, 15, 23, 16}, kDieTypes[1].label),
         LabelRow(C::lblw6, "lblw6", C::GroupBox1, {55, 15, 9, 16}, "0"),
-        LabelRow(C::Label5, "Label5", C::GroupBox1, {125, 15, 23, 16}, "W8"),
+        LabelRow(C::Label5, "Label5", C::GroupBox1, {125, 15, 23, 16}, kDieTypes[2].label),
         LabelRow(C::lblw8, "lblw8", C::GroupBox1, {105, 15, 9, 16}, "0"),
-        LabelRow(C::Label7, "Label7", C::GroupBox1, {175, 15, 31, 16}, "W10"),
+        LabelRow(C::Label7, "Label7", C::GroupBox1, {175, 15, 31, 16}, kDieTypes[3].label),
         LabelRow(C::lblw10, "lblw10", C::GroupBox1, {155, 15, 9, 16}, "0"),
-        LabelRow(C::Label9, "Label9", C::GroupBox1, {230, 15, 31, 16}, "W12"),
+        LabelRow(C::Label9, "Label9", C::GroupBox1, {230, 15, 31, 16}, kDieTypes[4].label),
         LabelRow(C::lblw12, "lblw12", C::GroupBox1, {210, 15, 9, 16}, "0"),
-        LabelRow(C::Label11, "Label11", C::GroupBox1, {285, 15, 31, 16}, "W20"),
+        LabelRow(C::Label11, "Label11", C::GroupBox1, {285, 15, 31, 16}, kDieTypes[5].label),
         LabelRow(C::lblw20, "lblw20", C::GroupBox1, {265, 15, 9, 16}, "0"),
         UpDownRow(C::udw4, "udw4", C::GroupBox1, 15, 15, 0, kCount, C::lblw4),
         UpDownRow(C::udw6, "udw6", C::GroupBox1, 65, 15, 1, kCount, C::lblw6),
@@ -208,22 +214,22 @@ inline constexpr std::array<Control, kMainControlCount> kMainControls = [] {
         UpDownRow(C::udw12, "udw12", C::GroupBox1, 220, 15, 4, kCount, C::lblw12),
         UpDownRow(C::udw20, "udw20", C::GroupBox1, 275, 15, 5, kCount, C::lblw20),
 
-        GroupBoxRow(C::GroupBox2, "GroupBox2", {85, 0, 91, 41}, "Würfelergebnis", 1),
+        GroupBoxRow(C::GroupBox2, "GroupBox2", {85, 0, 91, 41}, T(X::ThresholdGroup), 1),
         LabelRow(C::lblS, "lblS", C::GroupBox2, {45, 15, 17, 16}, "10"),
-        LabelRow(C::Label4, "Label4", C::GroupBox2, {10, 15, 18, 16}, "X>"),
+        LabelRow(C::Label4, "Label4", C::GroupBox2, {10, 15, 18, 16}, T(X::ThresholdLabel)),
         UpDownRow(C::udS, "udS", C::GroupBox2, 30, 15, 0,
                {Short(kMinThreshold), Short(kMaxThreshold), 10}, C::lblS),
 
-        GroupBoxRow(C::GroupBox3, "GroupBox3", {5, 90, 256, 41}, "Wahrscheinlichkeit", 2),
+        GroupBoxRow(C::GroupBox3, "GroupBox3", {5, 90, 256, 41}, T(X::ProbabilityGroup), 2),
         LabelRow(C::lblP, "lblP", C::GroupBox3, {5, 15, 62, 16}, "P(X>10)="),
 
-        GroupBoxRow(C::GroupBox4, "GroupBox4", {5, 0, 76, 41}, "Trefferstufe", 4),
+        GroupBoxRow(C::GroupBox4, "GroupBox4", {5, 0, 76, 41}, T(X::StepGroup), 4),
         LabelRow(C::lblTS, "lblTS", C::GroupBox4, {45, 15, 9, 16}, "3"),
-        LabelRow(C::Label6, "Label6", C::GroupBox4, {5, 15, 21, 16}, "TS"),
+        LabelRow(C::Label6, "Label6", C::GroupBox4, {5, 15, 21, 16}, T(X::StepLabel)),
         UpDownRow(C::udTS, "udTS", C::GroupBox4, 30, 15, 0,
                {Short(kMinStep), Short(kMaxStep), Short(kMinStep)}, C::lblTS),
 
-        GroupBoxRow(C::GroupBox5, "GroupBox5", {5, 135, 321, 236}, "Wahrscheinlichkeitsverteilung", 5),
+        GroupBoxRow(C::GroupBox5, "GroupBox5", {5, 135, 321, 236}, T(X::ChartGroup), 5),
         ImageRow(C::imgP, "imgP", {10, 15, 306, 206}, false),
         LabelRow(C::Label1, "Label1", C::GroupBox5, {4, 15, 6, 13}, "1", FontRole::Window),
         LabelRow(C::Label8, "Label8", C::GroupBox5, {4, 221, 6, 13}, "0", FontRole::Window),
@@ -232,15 +238,15 @@ inline constexpr std::array<Control, kMainControlCount> kMainControls = [] {
         ImageRow(C::imgcy, "imgcy", {5, 15, 6, 206}, true),
         ImageRow(C::imgcx, "imgcx", {10, 220, 306, 6}, true),
 
-        ButtonRow(C::btncalc, "btncalc", {265, 90, 61, 21}, "Einzelwert", 3),
+        ButtonRow(C::btncalc, "btncalc", {265, 90, 61, 21}, T(X::SingleValueButton), 3),
 
-        GroupBoxRow(C::GroupBox6, "GroupBox6", {180, 0, 146, 41}, "Verteilung berechnen", 7),
+        GroupBoxRow(C::GroupBox6, "GroupBox6", {180, 0, 146, 41}, T(X::MaximumGroup), 7),
         LabelRow(C::lblmax, "lblmax", C::GroupBox6, {114, 15, 17, 16}, "20"),
-        LabelRow(C::Label10, "Label10", C::GroupBox6, {10, 15, 90, 16}, "Maximalwert:"),
+        LabelRow(C::Label10, "Label10", C::GroupBox6, {10, 15, 90, 16}, T(X::MaximumLabel)),
         UpDownRow(C::udmax, "udmax", C::GroupBox6, 100, 15, 0,
                {Short(kMinMaximum), Short(kMaxMaximum), 20}, C::lblmax),
 
-        ButtonRow(C::btndraw, "btndraw", {265, 110, 61, 21}, "Verteilung", 6),
+        ButtonRow(C::btndraw, "btndraw", {265, 110, 61, 21}, T(X::DistributionButton), 6),
     }};
 }();
 // clang-format on
@@ -284,8 +290,7 @@ struct WindowFrame {
     std::int32_t top;
 };
 
-inline constexpr WindowFrame kMainWindow{
-    "frmQZ", "Wahrscheinlichkeitsrechner Würfelsystem QZ", 331, 376, 601, 149};
+inline constexpr WindowFrame kMainWindow{"frmQZ", Text(TextId::MainCaption), 331, 376, 601, 149};
 
 // The main menu mmQZ in order: each menu is followed by its items. A caption's "&" marks
 // the access key, which is also given as mnemonic (0: none). No item has a shortcut key and
@@ -303,11 +308,10 @@ struct MenuEntry {
 inline constexpr std::string_view kMainMenuName = "mmQZ";
 
 inline constexpr std::array<MenuEntry, 4> kMainMenu{{
-    {MenuId::Datei1, "Datei1", true, "&Datei", 'D'},
-    {MenuId::Diagrammexportieren1, "Diagrammexportieren1", false, "Verteilung &Exportieren (*.xls)",
-     'E'},
-    {MenuId::Hilfe1, "Hilfe1", true, "&Hilfe", 'H'},
-    {MenuId::Info1, "Info1", false, "Info ...", 0},
+    {MenuId::Datei1, "Datei1", true, Text(TextId::FileMenu), 'D'},
+    {MenuId::Diagrammexportieren1, "Diagrammexportieren1", false, Text(TextId::ExportItem), 'E'},
+    {MenuId::Hilfe1, "Hilfe1", true, Text(TextId::HelpMenu), 'H'},
+    {MenuId::Info1, "Info1", false, Text(TextId::InfoItem), 0},
 }};
 
 constexpr const MenuEntry& MenuEntryOf(MenuId id) {
@@ -316,10 +320,26 @@ constexpr const MenuEntry& MenuEntryOf(MenuId id) {
 
 // The export's save dialog: its object name, and the one file type it offers.
 inline constexpr std::string_view kSaveDialogName = "sdDiag";
-inline constexpr std::string_view kExportFilterName = "Excel-Datei (*.xls)";
-inline constexpr std::string_view kExportSuffix = "xls";
+inline constexpr std::string_view kExportFilterName = Text(TextId::ExportFilter);
+inline constexpr std::string_view kExportSuffix = Text(TextId::ExportSuffix);
 
-inline constexpr WindowFrame kInfoWindow{"frmInfo", "Info über ...", 261, 81, 548, 265};
+inline constexpr WindowFrame kInfoWindow{"frmInfo", Text(TextId::InfoCaption), 261, 81, 548, 265};
+
+// The version the info window shows after "v.": the one place it comes from the build.
+inline constexpr std::string_view kProgramVersion = QZ_VERSION;
+
+namespace controls_detail {
+
+// "v." and the version, joined once at compile time.
+inline constexpr auto kVersionCaption = [] {
+    constexpr std::string_view prefix = Text(TextId::InfoVersion);
+    std::array<char, prefix.size() + kProgramVersion.size()> joined{};
+    std::copy(prefix.begin(), prefix.end(), joined.begin());
+    std::copy(kProgramVersion.begin(), kProgramVersion.end(), joined.begin() + prefix.size());
+    return joined;
+}();
+
+} // namespace controls_detail
 
 // The info window's six labels in creation order; all children of its client area. A width
 // of 0: as wide as the text.
@@ -331,12 +351,15 @@ struct InfoLabel {
 };
 
 inline constexpr std::array<InfoLabel, 6> kInfoLabels{{
-    {"Label1", {5, 5, 251, 20}, "Wahrscheinlichkeitsrechner QZ", FontRole::InfoTitle},
-    {"Label2", {5, 35, 0, 13}, "Ein Programm des QZ-Projekts", FontRole::Window},
-    {"Label3", {5, 50, 0, 13}, "2026", FontRole::Window},
-    {"Label4", {225, 25, 33, 16}, "v.1.0", FontRole::Bold},
-    {"Label5", {5, 65, 40, 13}, "Kontakt:", FontRole::Window},
-    {"Label6", {50, 65, 0, 13}, "qz-projekt@example.org", FontRole::Window},
+    {"Label1", {5, 5, 251, 20}, Text(TextId::InfoTitle), FontRole::InfoTitle},
+    {"Label2", {5, 35, 0, 13}, Text(TextId::InfoCredit), FontRole::Window},
+    {"Label3", {5, 50, 0, 13}, Text(TextId::InfoYear), FontRole::Window},
+    {"Label4",
+     {225, 25, 33, 16},
+     {controls_detail::kVersionCaption.data(), controls_detail::kVersionCaption.size()},
+     FontRole::Bold},
+    {"Label5", {5, 65, 40, 13}, Text(TextId::InfoContact), FontRole::Window},
+    {"Label6", {50, 65, 0, 13}, Text(TextId::InfoAddress), FontRole::Window},
 }};
 
 } // namespace qz

@@ -35,9 +35,11 @@ void MainWindowLogic::ButtonClicked(ControlId button) {
     switch (button) {
     case ControlId::btncalc:
         CalculateSingleValue(state_, *this, decimalSeparator_);
+        view_.FocusButton(button);
         return;
     case ControlId::btndraw:
         CalculateDistribution(state_, *this);
+        view_.FocusButton(button);
         return;
     default:
         throw std::invalid_argument("no button: " + std::string(ControlName(button)));

@@ -42,6 +42,10 @@ public:
     // Asks the user where to save the export file and writes these bytes there, or offers
     // them as a download; nothing when the user cancels. Throws the file's error.
     virtual void SaveExport(std::string_view bytes) = 0;
+    // After a command: the keyboard focus back on the button that ran it (greying both
+    // buttons took it away), so that the next Space or Return reaches it again. Nothing where
+    // the toolkit keeps the focus itself.
+    virtual void FocusButton(ControlId /*button*/) {}
 };
 
 // The window's logic: value labels in step with their up-downs, the step table filling the
@@ -57,7 +61,7 @@ public:
     void UpDownClicked(ControlId upDown);
     // When the window is shown: the pointer marks reset, the step's pool into the dice.
     void FormShow();
-    // A click on btncalc ("Einzelwert") or btndraw ("Verteilung") runs its command.
+    // A click on btncalc or btndraw runs its command; then the button gets the focus back.
     void ButtonClicked(ControlId button);
     // A pointer move that the chart receives (over the chart and not over a strip, or while
     // the chart holds the pointer), in chart coordinates: marks and readout.
@@ -74,6 +78,10 @@ public:
     std::string ExportFileBytes() const;
     // The retained image of imgP, imgcy or imgcx.
     const RetainedImage& Image(ControlId image) const;
+    // The chart and its strips as one picture of the chart's area (window/chart.h).
+    Raster ComposedChartArea(Pixel background, ChartLayers layers = ChartLayers::All) const {
+        return ComposeChartArea(images_, background, layers);
+    }
 
     // The separator of every probability text made from now on; texts already shown keep
     // theirs.

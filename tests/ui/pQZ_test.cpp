@@ -4,6 +4,7 @@
 #include "ui/qt/uInfo.h"
 #include "ui/qt/uQZ.h"
 
+#include "tests/support/error_box_cases.h"
 #include "tests/ui/ui_test_support.h"
 
 #include <QLabel>
@@ -12,6 +13,7 @@
 #include <QWindow>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 using qz::frmInfo;
@@ -172,25 +174,15 @@ private slots:
         QVERIFY(control->geometry().right() < 261);
     }
 
+    // The rows every front end's tests share.
     void exceptionMessageText_data() {
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("letter") << "Dateizugriff verweigert"
-                                << "Dateizugriff verweigert.";
-        QTest::newRow("digit") << "E/A-Fehler 32"
-                               << "E/A-Fehler 32.";
-        QTest::newRow("period") << "Fertig."
-                                << "Fertig.";
-        QTest::newRow("minus, below the period") << "Fehler -"
-                                                 << "Fehler -";
-        QTest::newRow("exclamation, below the period") << "Halt!"
-                                                       << "Halt!";
-        QTest::newRow("slash, above the period") << "Pfad a/"
-                                                 << "Pfad a/.";
-        QTest::newRow("non-ASCII") << "Ungültig ü"
-                                   << "Ungültig ü.";
-        QTest::newRow("empty") << ""
-                               << "";
+        for (const auto& row : qz::testing_support::kErrorBoxCases) {
+            QTest::newRow(std::string(row.name).c_str())
+                << QString::fromUtf8(row.message.data(), static_cast<qsizetype>(row.message.size()))
+                << QString::fromUtf8(row.shown.data(), static_cast<qsizetype>(row.shown.size()));
+        }
     }
     void exceptionMessageText() {
         QFETCH(QString, message);

@@ -51,6 +51,7 @@ public:
     }
     void ShowImage(ControlId image) override { log.push_back("show " + Name(image)); }
     void ShowInfoWindow() override { log.push_back("info"); }
+    void FocusButton(ControlId button) override { log.push_back("focus " + Name(button)); }
     void SaveExport(std::string_view bytes) override {
         log.push_back("export");
         exported.emplace_back(bytes);
@@ -183,7 +184,8 @@ void PrintTo(const CommandCase& c, std::ostream* out) {
 
 class Command : public MainWindowLogicTest, public testing::WithParamInterface<CommandCase> {};
 
-// Grey ("Verteilung" first), capture the dice and threshold, the label or the chart, enable.
+// Grey ("Verteilung" first), capture the dice and threshold, the label or the chart, enable,
+// the focus back on the button.
 TEST_P(Command, GreyCaptureShowEnable) {
     view.Step(logic, ControlId::udTS, 10);
     view.log.clear();
@@ -197,13 +199,14 @@ INSTANTIATE_TEST_SUITE_P(
                                 ControlId::btncalc,
                                 {"btndraw off", "btncalc off", "read udw4", "read udw6",
                                  "read udw8", "read udw10", "read udw12", "read udw20", "read udS",
-                                 "caption lblP P(X>10)=0,4", "btndraw on", "btncalc on"}},
+                                 "caption lblP P(X>10)=0,4", "btndraw on", "btncalc on",
+                                 "focus btncalc"}},
                     CommandCase{"Verteilung",
                                 ControlId::btndraw,
                                 {"btndraw off", "btncalc off", "read udw4", "read udw6",
                                  "read udw8", "read udw10", "read udw12", "read udw20", "read udS",
                                  "read udmax", "caption lbldiamax 20", "show imgP", "btndraw on",
-                                 "btncalc on"}}),
+                                 "btncalc on", "focus btndraw"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MainWindowLogicTest, DistributionDrawsTheChartOfTheCapturedPool) {

@@ -2,6 +2,7 @@
 
 #include "probability/number_text.h"
 #include "ui/qt/updown.h"
+#include "window/front_end.h"
 
 #include <QAccessibleWidget>
 #include <QVariant>
@@ -112,16 +113,12 @@ void SetAccessibleRole(QWidget& widget, QAccessible::Role role) {
 }
 
 QString ChartDescription(int maximum, const QString& readout) {
-    QString text =
-        QStringLiteral("P(X>k) für k = 0 bis %1").arg(QString::fromStdString(IntegerText(maximum)));
-    if (!readout.isEmpty()) {
-        text += QStringLiteral("; unter dem Zeiger: ") + readout;
-    }
-    return text;
+    return QString::fromStdString(
+        qz::ChartDescription(maximum, std::string_view(readout.toStdString())));
 }
 
 QString EmptyChartDescription() {
-    return QStringLiteral("Keine Verteilung berechnet");
+    return QString::fromStdString(qz::ChartDescription(0, std::string_view()));
 }
 
 } // namespace qz

@@ -3,9 +3,9 @@
 #include "platform/locale.h"
 #include "ui/qt/uInfo.h"
 #include "ui/qt/uQZ.h"
+#include "window/front_end.h"
 
 #include <QEvent>
-#include <QFileInfo>
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -93,12 +93,25 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
     setWindowIcon(ProgramIcon());
     // The desktop matches the windows to the menu entry and its icon by this name.
     setDesktopFileName(QStringLiteral("org.example.qzrechner"));
-    // Qt's own dialogs and buttons speak the desktop's language, as the desktop's own do.
+    // Qt's own dialogs and buttons speak the desktop's language, as the desktop's own do. The
+    // windows' places are fixed, so they stay left to right also where the language is
+    // written the other way (a translation would turn the menu bar and the captions round).
+    setLayoutDirection(Qt::LeftToRight);
     auto* translator = new QTranslator(this);
     if (translator->load(QLocale::system(), QStringLiteral("qtbase"), QStringLiteral("_"),
                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         installTranslator(translator);
     }
+    setLayoutDirection(Qt::LeftToRight);
+}
+
+bool Application::event(QEvent* event) {
+    const bool handled = QApplication::event(event);
+    // A translation installed later sets the direction anew.
+    if (event->type() == QEvent::LanguageChange && layoutDirection() != Qt::LeftToRight) {
+        setLayoutDirection(Qt::LeftToRight);
+    }
+    return handled;
 }
 
 bool Application::notify(QObject* receiver, QEvent* event) {
@@ -116,11 +129,7 @@ bool Application::notify(QObject* receiver, QEvent* event) {
 }
 
 QString ApplicationTitle(const QString& executablePath) {
-    const QString name = QFileInfo(executablePath).completeBaseName();
-    if (name.isEmpty()) {
-        return name;
-    }
-    return name.left(1) + name.mid(1).toLower();
+    return QString::fromStdString(ProgramTitle(executablePath.toStdString()));
 }
 
 QString ApplicationTitle() {
@@ -128,10 +137,7 @@ QString ApplicationTitle() {
 }
 
 QString ExceptionMessageText(const QString& message) {
-    if (!message.isEmpty() && message.back() > QLatin1Char('.')) {
-        return message + QLatin1Char('.');
-    }
-    return message;
+    return QString::fromStdString(ErrorBoxText(message.toStdString()));
 }
 
 void ShowExceptionMessage(const QString& message) {
@@ -152,15 +158,7 @@ void ShowExceptionMessage(const QString& message) {
 
 void ShowException(std::exception_ptr exception) noexcept {
     try {
-        QString message;
-        try {
-            std::rethrow_exception(exception);
-        } catch (const std::exception& error) {
-            message = QString::fromUtf8(error.what());
-        } catch (...) {
-            message = QStringLiteral("Unbekannter Fehler");
-        }
-        ShowExceptionMessage(message);
+        ShowExceptionMessage(QString::fromStdString(FailureMessage(exception)));
     } catch (...) {
         std::fputs("The error message could not be shown.\n", stderr);
     }

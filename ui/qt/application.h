@@ -20,6 +20,7 @@ public:
     Application(int& argc, char** argv);
 
     bool notify(QObject* receiver, QEvent* event) override;
+    bool event(QEvent* event) override;
 
     char DecimalSeparator() const { return decimalSeparator_; }
 
@@ -31,12 +32,12 @@ private:
 };
 
 // The executable's file name without folder and extension, everything after the first
-// character in lower case ("/usr/bin/pQZ" gives "pqz").
+// character in lower case ("/usr/bin/pQZ" gives "pqz"): ProgramTitle of window/front_end.h.
 QString ApplicationTitle(const QString& executablePath);
 // The title of the running program; the caption of its error boxes.
 QString ApplicationTitle();
 
-// The error box text: a "." is appended when the message's last character is above ".".
+// The error box text: ErrorBoxText of window/front_end.h.
 QString ExceptionMessageText(const QString& message);
 
 // A critical message box with the application title as caption; while one is open a

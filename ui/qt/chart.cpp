@@ -27,6 +27,12 @@ QImage PictureOf(const RetainedImage& image) {
         .copy();
 }
 
+QImage ChartAreaPart(const Raster& area, const Place& place) {
+    return QImage(reinterpret_cast<const uchar*>(area.Data()), area.Width(), area.Height(),
+                  area.Stride(), QImage::Format_ARGB32)
+        .copy(place.x, place.y, place.width, place.height);
+}
+
 ImageControl::ImageControl(QWidget* parent, const RetainedImage& image)
     : QWidget(parent), image_(image) {
     setAutoFillBackground(false);
@@ -40,6 +46,15 @@ void ImageControl::paintEvent(QPaintEvent*) {
         return;
     }
     QPainter painter(this);
+    if (shownPicture) {
+        const QImage shown = shownPicture();
+        if (const qreal ratio = devicePixelRatioF(); ratio != std::floor(ratio)) {
+            painter.drawImage(QPointF(0, 0), WholePixelScaled(shown, ratio, true));
+            return;
+        }
+        painter.drawImage(0, 0, shown);
+        return;
+    }
     const QImage picture(reinterpret_cast<const uchar*>(raster->Data()), raster->Width(),
                          raster->Height(), raster->Stride(), QImage::Format_RGB32);
     // Whole scales already give each pixel a whole block; fractional ones need it done here.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "window/controls.h"
 #include "window/raster.h"
 
 #include <QImage>
@@ -13,6 +14,9 @@ namespace qz {
 // for a transparent image; a null image before the first drawing.
 QImage PictureOf(const RetainedImage& image);
 
+// The part of the chart area's picture (window/chart.h) that lies under the rectangle place.
+QImage ChartAreaPart(const Raster& area, const Place& place);
+
 // An image control over one retained image of the window room: it paints the image's
 // bitmap, nothing before the first drawing, and reports pointer moves.
 class ImageControl : public QWidget {
@@ -25,6 +29,9 @@ public:
     // Pointer moves in image coordinates; every move while tracking, and while the
     // left button pressed over the image is held, also outside it.
     std::function<void(int x, int y)> onMouseMove;
+    // What it shows once its image has a bitmap, where that is not the bitmap alone: a strip
+    // shows its part of the chart area's one picture.
+    std::function<QImage()> shownPicture;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

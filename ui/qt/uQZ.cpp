@@ -7,6 +7,7 @@
 #include "ui/qt/save_dialog.h"
 #include "ui/qt/screen_place.h"
 #include "ui/qt/uInfo.h"
+#include "window/front_end.h"
 
 #include <QAbstractItemView>
 #include <QCompleter>
@@ -190,6 +191,15 @@ void TfrmQZ::CreateControls() {
     imgcx = Widget<ImageControl>(C::imgcx);
     Label10 = Widget<QLabel>(C::Label10);
 
+    // The strips show their parts of the chart area's one picture: the marks alone, which lie
+    // over the chart's edge and the labels beside it.
+    for (const ControlId strip : {C::imgcy, C::imgcx}) {
+        Widget<ImageControl>(strip)->shownPicture = [this, strip] {
+            return ChartAreaPart(logic_.ComposedChartArea(kTransparent, ChartLayers::MarksOnly),
+                                 InChartArea(strip));
+        };
+    }
+
     // Only the buttons take the focus; they follow each other in their tab order.
     std::vector<const Control*> buttons;
     for (const Control& control : kMainControls) {
@@ -205,26 +215,21 @@ void TfrmQZ::CreateControls() {
     NameForAssistiveTechnology();
 }
 
-// What each up-down sets, spoken by screen readers; its value label is its label. The
-// chart says what it shows.
+// What each up-down sets, spoken by screen readers (the names of every front end); its value
+// label is its label. The chart says what it shows.
 void TfrmQZ::NameForAssistiveTechnology() {
     const std::pair<UpDown*, QLabel*> inputs[] = {
         {udTS, lblTS}, {udS, lblS},     {udmax, lblmax}, {udw4, lblw4},   {udw6, lblw6},
         {udw8, lblw8}, {udw10, lblw10}, {udw12, lblw12}, {udw20, lblw20},
     };
-    const QString names[] = {
-        QStringLiteral("Trefferstufe"), QStringLiteral("Würfelergebnis"),
-        QStringLiteral("Maximalwert"),  QStringLiteral("Anzahl W4"),
-        QStringLiteral("Anzahl W6"),    QStringLiteral("Anzahl W8"),
-        QStringLiteral("Anzahl W10"),   QStringLiteral("Anzahl W12"),
-        QStringLiteral("Anzahl W20"),
-    };
-    for (std::size_t i = 0; i < std::size(inputs); ++i) {
-        inputs[i].first->setAccessibleName(names[i]);
-        inputs[i].second->setBuddy(inputs[i].first);
+    for (const auto& [upDown, label] : inputs) {
+        const auto id = static_cast<ControlId>(
+            std::find(controls_.begin(), controls_.end(), upDown) - controls_.begin());
+        upDown->setAccessibleName(QString::fromStdString(AccessibleName(id)));
+        label->setBuddy(upDown);
     }
     SetAccessibleRole(*imgP, QAccessible::Chart);
-    imgP->setAccessibleName(QStringLiteral("Wahrscheinlichkeitsverteilung"));
+    imgP->setAccessibleName(QString::fromStdString(AccessibleName(ControlId::imgP)));
     imgP->setAccessibleDescription(EmptyChartDescription());
 }
 
@@ -329,11 +334,8 @@ void TfrmQZ::udmaxClick() {
     logic_.UpDownClicked(ControlId::udmax);
 }
 
-// The command greys both buttons, which takes the focus away; the button that ran it gets
-// it back, so the next Space or Return reaches it.
 void TfrmQZ::btncalcClick() {
     logic_.ButtonClicked(ControlId::btncalc);
-    btncalc->setFocus(Qt::OtherFocusReason);
 }
 
 void TfrmQZ::udTSClick() {
@@ -346,7 +348,6 @@ void TfrmQZ::FormShow() {
 
 void TfrmQZ::btndrawClick() {
     logic_.ButtonClicked(ControlId::btndraw);
-    btndraw->setFocus(Qt::OtherFocusReason);
 }
 
 void TfrmQZ::imgPMouseMove(int x, int y) {
@@ -388,6 +389,10 @@ void TfrmQZ::ShowImage(ControlId image) {
         imgP->setAccessibleDescription(
             ChartDescription(static_cast<int>(State().distribution.size()) - 1, QString()));
     }
+}
+
+void TfrmQZ::FocusButton(ControlId button) {
+    Widget<QWidget>(button)->setFocus(Qt::OtherFocusReason);
 }
 
 void TfrmQZ::ShowInfoWindow() {

@@ -126,6 +126,7 @@ public:
     void SetEnabled(ControlId button, bool enabled) override;
     void ShowImage(ControlId image) override;
     void ShowInfoWindow() override;
+    void FocusButton(ControlId button) override;
     // Asks for a file name, then writes the bytes there, replacing the file as a whole.
     void SaveExport(std::string_view bytes) override;
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "window/front_end.h"
+
 #include <QTimer>
 #include <QWidget>
 
@@ -15,9 +17,10 @@ class UpDown : public QWidget {
 public:
     enum class Direction { Next, Previous };
 
-    // Delay before a held arrow starts repeating, then the time between two steps.
-    static constexpr int kRepeatDelayMs = 400;
-    static constexpr int kRepeatIntervalMs = 100;
+    // Delay before a held arrow starts repeating, then the time between two steps: those of
+    // every front end (window/front_end.h).
+    static constexpr int kRepeatDelayMs = qz::kRepeatDelayMs;
+    static constexpr int kRepeatIntervalMs = qz::kRepeatIntervalMs;
 
     UpDown(QWidget* parent, std::int16_t minimum, std::int16_t maximum, std::int16_t position);
 

@@ -27,13 +27,17 @@ QImage WholePixelScaled(const QImage& image, qreal ratio, bool whiteTransparent)
         scaled = image.convertToFormat(QImage::Format_RGB32)
                      .scaled(width, height, Qt::IgnoreAspectRatio, Qt::FastTransformation);
     }
-    const QImage source = image.convertToFormat(QImage::Format_RGB32);
+    // A picture with an alpha channel (a part of the chart area's) is not painted where it
+    // is fully transparent either.
+    const bool alpha = whiteTransparent && image.hasAlphaChannel();
+    const QImage source =
+        image.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     for (int y = 0; y < source.height(); ++y) {
         const auto* row = reinterpret_cast<const QRgb*>(source.constScanLine(y));
         const int top = static_cast<int>(std::floor(y * ratio));
         const int bottom = BlockEnd(top, block, y == source.height() - 1, height);
         for (int x = 0; x < source.width(); ++x) {
-            if ((row[x] & 0x00ffffffu) == 0x00ffffffu) {
+            if ((row[x] & 0x00ffffffu) == 0x00ffffffu || (alpha && qAlpha(row[x]) == 0)) {
                 continue;
             }
             const int left = static_cast<int>(std::floor(x * ratio));
