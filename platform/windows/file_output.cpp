@@ -349,6 +349,19 @@ void RemoveLeftoversIn(const std::wstring& folder) {
     FindClose(search);
 }
 
+// Whether another program holds the file open without letting it be removed, as a
+// replacement must.
+bool HeldWithoutSharingItsRemoval(const std::wstring& path) {
+    const HANDLE probe =
+        CreateFileW(path.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (probe == INVALID_HANDLE_VALUE) {
+        return GetLastError() == ERROR_SHARING_VIOLATION;
+    }
+    CloseHandle(probe);
+    return false;
+}
+
 // The new content, written beside the target (same folder, so the replacement stays on
 // one volume); removed unless it took the target's place.
 class TemporaryFile {
@@ -405,6 +418,9 @@ public:
     // attributes and permissions (ReplaceFileW); a new one is a rename. false when the
     // target is held by another program that does not share its removal: nothing changed.
     bool Replace(const std::wstring& target, bool targetExists) {
+        if (targetExists && HeldWithoutSharingItsRemoval(target)) {
+            return false; // asked first: a refused ReplaceFileW may leave files of its own
+        }
         if (targetExists && ReplaceFileW(target.c_str(), path_.c_str(), nullptr,
                                          REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
             path_.clear();
