@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <utility>
 #include <vector>
 
 namespace qz::cli {
@@ -282,16 +283,24 @@ bool TakesValue(const CLI::App& app, const std::string& name) {
 std::vector<std::string> Prepared(const CLI::App& app, std::span<const std::string> args) {
     std::vector<std::string> words;
     bool options = true;
+    bool value = false; // the word is the value of the option before it ("--output -x.xls")
     for (const std::string& arg : args) {
-        if (options && arg == "--") {
+        const bool isValue = std::exchange(value, false);
+        if (!options || isValue) {
+            words.push_back(arg);
+            continue;
+        }
+        if (arg == "--") {
             options = false;
-        } else if (options && arg.size() > 2 && arg.starts_with("--") && arg.back() == '=' &&
+        } else if (arg.size() > 2 && arg.starts_with("--") && arg.back() == '=' &&
                    arg.find('=') == arg.size() - 1 &&
                    TakesValue(app, arg.substr(0, arg.size() - 1))) {
             words.push_back(arg.substr(0, arg.size() - 1));
             words.emplace_back();
             continue;
-        } else if (options && arg.size() > 2 && arg[0] == '-' && arg[1] != '-' &&
+        } else if (arg.starts_with("--") && arg.find('=') == std::string::npos) {
+            value = TakesValue(app, arg);
+        } else if (arg.size() > 2 && arg[0] == '-' && arg[1] != '-' &&
                    !(arg[1] >= '0' && arg[1] <= '9')) {
             throw OptionError("unknown option " + Quoted(arg) +
                               ": options are -h and names that begin with '--'");

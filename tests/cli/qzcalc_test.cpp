@@ -329,6 +329,9 @@ std::vector<BadRow> BadRows() {
         {"SingleDashHelp", {"-help"}, "unknown option '-help'"},
         {"SingleDashTwoLetters", {"table", "-hx", "--max", "1"}, "unknown option '-hx'"},
         {"SingleDashHWithValue", {"-h=1"}, "unknown option '-h=1'"},
+        {"SingleDashAfterAValue",
+         {"table", "--max", "1", "--output", "x.xls", "-hx"},
+         "unknown option '-hx'"},
     };
 }
 
@@ -673,6 +676,14 @@ TEST(QzcalcOptions, ParsesIntoThePlainStruct) {
     const cli::Request help = cli::ParseCommandLine(std::vector<std::string>{"table", "--help"});
     EXPECT_FALSE(help.options.has_value());
     EXPECT_NE(help.help.find("--max"), std::string::npos);
+}
+
+TEST(QzcalcOptions, ValueThatBeginsWithADashIsAValue) {
+    // A file name after --output, as before: only words in the place of an option are refused.
+    const cli::Request request = cli::ParseCommandLine(
+        std::vector<std::string>{"table", "--max", "1", "--output", "-x.xls"});
+    ASSERT_TRUE(request.options.has_value());
+    EXPECT_EQ(request.options->output, "-x.xls");
 }
 
 } // namespace
