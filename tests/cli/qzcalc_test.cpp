@@ -316,6 +316,29 @@ std::vector<BadRow> BadRows() {
         {"HundredThousandCharacterValueAfterEquals",
          {"single", "--step=" + std::string(100000, '7'), "--threshold", "1"},
          "got '" + std::string(60, '7') + "\u2026'"},
+        {"HundredThousandCharacterFlagValue",
+         With(kSingle10, {"--hex=" + std::string(100000, 'x')}),
+         "--hex = " + std::string(60, 'x') + "\u2026"},
+
+        // An empty value after "=" is the empty value, not the next argument.
+        {"EmptyOutputAfterEquals", With(kDistribution3, {"--output=", "--hex"}),
+         "--output: expects a file name, got ''"},
+        {"EmptyOutputAfterEqualsBeforeASeparator",
+         {"table", "--output=", "--decimal-separator=.", "--max", "1"},
+         "--output: expects a file name, got ''"},
+        {"EmptyStepAfterEquals",
+         {"single", "--step=", "--threshold", "1"},
+         "--step: expects a whole number, got ''"},
+        {"EmptySeparatorAfterEquals", With(kSingle10, {"--decimal-separator="}), "got ''"},
+
+        // A single dash takes only -h: "-hex" is no -h -e -x.
+        {"SingleDashHex", With(kSingle10, {"-hex"}), "unknown option '-hex'"},
+        {"SingleDashHelp", {"-help"}, "unknown option '-help'"},
+        {"SingleDashTwoLetters", {"table", "-hx", "--max", "1"}, "unknown option '-hx'"},
+        {"SingleDashHWithValue", {"-h=1"}, "unknown option '-h=1'"},
+        {"SingleDashAfterAValue",
+         {"table", "--max", "1", "--output", "x.xls", "-hx"},
+         "unknown option '-hx'"},
     };
 }
 
@@ -512,6 +535,19 @@ INSTANTIATE_TEST_SUITE_P(
         HelpRow{"AmongOptions",
                 {"table", "--max", "5", "-h"},
                 {"--max N", "--output FILE"},
+                {"--threshold"}},
+        // --help anywhere: the command's help, whatever is wrong with the rest.
+        HelpRow{"AfterAValueOutOfRange",
+                {"single", "--step", "99", "--help"},
+                {"--threshold S", "--hex"},
+                {"--max", "not in range"}},
+        HelpRow{"AfterAnUnknownOption",
+                {"single", "--bogus", "--help"},
+                {"--threshold S", "--hex"},
+                {"--max", "bogus"}},
+        HelpRow{"BeforeAMissingValue",
+                {"distribution", "-h", "--max"},
+                {"--max N", "--output FILE"},
                 {"--threshold"}}),
     [](const auto& info) { return info.param.name; });
 
@@ -661,6 +697,14 @@ TEST(QzcalcOptions, ParsesIntoThePlainStruct) {
     const cli::Request help = cli::ParseCommandLine(std::vector<std::string>{"table", "--help"});
     EXPECT_FALSE(help.options.has_value());
     EXPECT_NE(help.help.find("--max"), std::string::npos);
+}
+
+TEST(QzcalcOptions, ValueThatBeginsWithADashIsAValue) {
+    // A file name after --output, as before: only words in the place of an option are refused.
+    const cli::Request request = cli::ParseCommandLine(
+        std::vector<std::string>{"table", "--max", "1", "--output", "-x.xls"});
+    ASSERT_TRUE(request.options.has_value());
+    EXPECT_EQ(request.options->output, "-x.xls");
 }
 
 } // namespace
