@@ -351,7 +351,8 @@ Request ParseCommandLine(std::span<const std::string> args) {
 
     const std::vector<std::string> words = Prepared(*app, args);
     std::vector<const char*> argv{"qzcalc"};
-    if (const auto command = HelpAskedFor(*app, words)) {
+    const std::optional<std::string> help = HelpAskedFor(*app, words);
+    if (const auto& command = help) {
         // The help of that command whatever else the line holds, as before any check.
         if (!command->empty()) {
             argv.push_back(command->c_str());
@@ -365,6 +366,11 @@ Request ParseCommandLine(std::span<const std::string> args) {
     try {
         app->parse(static_cast<int>(argv.size()), argv.data());
     } catch (const CLI::CallForHelp&) {
+        // Asked of the command itself: with the version flag CLI11 no longer hands the help on
+        // to the command it selected.
+        if (help && !help->empty()) {
+            return Request{std::nullopt, app->get_subcommand(*help)->help(app->get_name())};
+        }
         return Request{std::nullopt, app->help()};
     } catch (const CLI::CallForVersion&) {
         return Request{std::nullopt, "qzcalc " QZ_VERSION "\n"};
