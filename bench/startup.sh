@@ -19,8 +19,8 @@ cmake --build "$build" --parallel 2 --target pQZ startup_minimal startup_probe >
     exit 1
 }
 
-# shellcheck source=../tests/e2e/session.sh
-source "$root/tests/e2e/session.sh"
+# shellcheck source=../scripts/lib/session.sh
+source "$root/scripts/lib/session.sh"
 start_x
 export XDG_RUNTIME_DIR="$session_dir/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"

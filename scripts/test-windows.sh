@@ -30,7 +30,8 @@ if [[ ! -f build/CMakeCache.txt ]]; then
     cmake -S . -B build-native -DCMAKE_BUILD_TYPE=Release -DQZ_BUILD_UI=OFF -DQZ_BUILD_BENCH=OFF \
         >/dev/null
 fi
-cmake --build "$native" --parallel "$(nproc)" --target qzcalc chart_pixels >/dev/null
+cmake --build "$native" --parallel "$(nproc)" --target qzcalc chart_pixels chart_cases \
+    >/dev/null
 qzcalc=$native/cli/qzcalc
 mkdir -p "$root/build-windows-shots"
 "$native/tests/win32/chart_pixels" 10 20 152 100 >"$root/build-windows-shots/chart-expected.txt"
@@ -40,7 +41,7 @@ shots=$root/build-windows-shots
 mkdir -p "$shots"
 failures=()
 say "end-to-end test at 100 %"
-tests/e2e/win32_e2e_test.sh "$exe" "$qzcalc" "$shots" || failures+=("end-to-end test")
+tests/e2e/win32_e2e_test.sh "$exe" "$qzcalc" "$native/tests/support/chart_cases" "$shots" || failures+=("end-to-end test")
 say "the window at 200 %"
 QZ_DPI=192 tests/e2e/win32_scaled_test.sh "$exe" "$shots/pQZ-win32-192.png" ||
     failures+=("200 %")
