@@ -320,7 +320,8 @@ TEST(HardLinkedFile, ConcurrentWritersLeaveOneCompleteOutput) {
     constexpr int kWriters = 20;
     // Outputs of different lengths, so that one writer's cut would show in another's.
     const auto output = [](int writer) {
-        return Lines(("w" + std::to_string(writer)).c_str(), 50 + 40 * writer);
+        const std::string word = std::string("w") + std::to_string(writer);
+        return Lines(word.c_str(), 50 + 40 * writer);
     };
     const std::vector<int> codes = RunTogether(kWriters, [&](int writer) {
         const std::string text = output(writer);
