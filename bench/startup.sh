@@ -12,7 +12,7 @@ rounds=${1:-21}
 measured=${2:-$build/ui/qt/pQZ}
 
 if [[ ! -f $build/CMakeCache.txt ]]; then
-    cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+    (cd "$root" && cmake --preset default -B "$build") >/dev/null
 fi
 cmake --build "$build" --parallel 2 --target pQZ startup_minimal startup_probe >/dev/null || {
     echo "bench/startup.sh: the build failed; scripts/install-deps.sh installs what it needs" >&2

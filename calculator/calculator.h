@@ -1,7 +1,7 @@
 #pragma once
 
+#include "extended/extended.h"
 #include "probability/dice.h"
-#include "probability/extended.h"
 
 #include <cstdint>
 #include <string>

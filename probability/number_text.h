@@ -1,6 +1,6 @@
 #pragma once
 
-#include "probability/extended.h"
+#include "extended/extended.h"
 
 #include <cstdint>
 #include <string>

@@ -22,16 +22,9 @@ export NODE_PATH=/usr/share/nodejs
 toolchain=$root/cmake/toolchains/emscripten.cmake
 build=build-web
 
-options=(-DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release
-    -DQZ_BUILD_UI=OFF -DQZ_BUILD_BENCH=OFF -DQZ_BUILD_TESTS="$tests"
-    -DQZ_WERROR="${QZ_WERROR:-OFF}"
-    # Emscripten searches only its own sysroot; the header-only libraries are the build
-    # machine's.
-    -DQZ_HOST_CLI_INCLUDE_DIR=/usr/include)
-
 if [[ $tests == ON ]]; then
     # GoogleTest from Debian's sources, built once with the same toolchain (no threads in
-    # the WebAssembly programs).
+    # the WebAssembly programs), where the preset web looks for it.
     if [[ ! -f $build/googletest-install/lib/cmake/GTest/GTestConfig.cmake ]]; then
         echo "build-web: building GoogleTest" >&2
         cmake -S /usr/src/googletest -B "$build/googletest" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
@@ -40,10 +33,9 @@ if [[ $tests == ON ]]; then
             -DCMAKE_INSTALL_PREFIX="$root/$build/googletest-install" >&2
         cmake --build "$build/googletest" --parallel "$jobs" --target install >&2
     fi
-    options+=(-DGTest_DIR="$root/$build/googletest-install/lib/cmake/GTest")
 fi
 
 echo "build-web: building $build/qz" >&2
-cmake -S . -B "$build/qz" "${options[@]}" >&2
+cmake --preset web -DQZ_BUILD_TESTS="$tests" >&2
 cmake --build "$build/qz" --parallel "$jobs" >&2
 echo "$root/$build/qz/ui/web/qz-rechner.html"

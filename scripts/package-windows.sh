@@ -12,15 +12,13 @@ root=$(pwd)
 "$root/scripts/install-packages.sh" cmake g++-mingw-w64-x86-64-posix nsis zip \
     binutils-mingw-w64-x86-64
 
-toolchain=$root/cmake/toolchains/mingw-w64-x86_64.cmake
+# The presets mingw and windows (CMakePresets.json) differ only in the tests.
 if [[ -f build-mingw/qz/CMakeCache.txt ]]; then
     build=$root/build-mingw/qz
-    cmake -S . -B "$build" -DQZ_BUILD_WIN32=ON >&2
+    cmake --preset mingw >&2
 else
     build=$root/build-windows
-    cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
-        -DQZ_SOFT_EXTENDED=ON -DQZ_BUILD_UI=OFF -DQZ_BUILD_TESTS=OFF -DQZ_BUILD_BENCH=OFF \
-        -DQZ_BUILD_WIN32=ON -DQZ_WERROR="${QZ_WERROR:-OFF}" >&2
+    cmake --preset windows >&2
 fi
 cmake --build "$build" --parallel "$(nproc)" --target pQZ >&2
 exe=$build/ui/win32/pQZ.exe

@@ -34,9 +34,8 @@ packages=(
 installed=$SECONDS
 
 # --- Builds -----------------------------------------------------------------------------------
-# QZ_WERROR=ON (as in CI) makes the project's warnings errors here too.
-core_options=(-DCMAKE_BUILD_TYPE=Release -DQZ_BUILD_UI=OFF -DQZ_BUILD_BENCH=OFF
-    -DQZ_WERROR="${QZ_WERROR:-OFF}")
+# Each build by its preset (CMakePresets.json); QZ_WERROR=ON (as in CI) makes the project's
+# warnings errors here too.
 
 # GoogleTest from Debian's sources, built once per target with the target's toolchain.
 build_googletest() { # folder toolchain
@@ -50,31 +49,26 @@ build_googletest() { # folder toolchain
     fi
 }
 
-build_core() { # folder [cmake options...]
-    local folder=$1
-    shift
+build_core() { # preset folder
+    local preset=$1 folder=$2
     say "building $folder"
-    cmake -S . -B "$folder" "${core_options[@]}" "$@" >/dev/null
+    cmake --preset "$preset" >/dev/null
     cmake --build "$folder" --parallel "$jobs" >/dev/null
 }
 
-# The native reference, with the options above and never the developer's build/ (whose
-# options may be anything): the folder and options of scripts/test-core.sh, so that CI
-# builds it once for both.
-build_core build-core
+# The native reference, never the developer's build/ (whose options may be anything): the
+# preset of scripts/test-core.sh, so that CI builds it once for both.
+build_core core build-core
 native=(build-core/cli/qzcalc)
 
-build_core build-soft -DQZ_SOFT_EXTENDED=ON
+build_core soft build-soft
 
-aarch64_toolchain=$root/cmake/toolchains/aarch64-linux-gnu.cmake
-build_googletest build-aarch64 "$aarch64_toolchain"
-build_core build-aarch64/qz -DCMAKE_TOOLCHAIN_FILE="$aarch64_toolchain" \
-    -DGTest_DIR="$root/build-aarch64/googletest-install/lib/cmake/GTest"
+# The presets aarch64 and mingw take GoogleTest from these folders.
+build_googletest build-aarch64 "$root/cmake/toolchains/aarch64-linux-gnu.cmake"
+build_core aarch64 build-aarch64/qz
 
-mingw_toolchain=$root/cmake/toolchains/mingw-w64-x86_64.cmake
-build_googletest build-mingw "$mingw_toolchain"
-build_core build-mingw/qz -DCMAKE_TOOLCHAIN_FILE="$mingw_toolchain" -DQZ_SOFT_EXTENDED=ON \
-    -DQZ_BUILD_WIN32=ON -DGTest_DIR="$root/build-mingw/googletest-install/lib/cmake/GTest"
+build_googletest build-mingw "$root/cmake/toolchains/mingw-w64-x86_64.cmake"
+build_core mingw build-mingw/qz
 mkdir -p build-web
 say "building build-web/qz"
 if ! scripts/build-web.sh >/dev/null 2>build-web/build.log; then

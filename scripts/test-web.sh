@@ -28,8 +28,7 @@ if [[ -f build/CMakeCache.txt ]]; then
     native=build
 else
     native=build-native
-    cmake -S . -B "$native" -DCMAKE_BUILD_TYPE=Release -DQZ_BUILD_UI=OFF -DQZ_BUILD_BENCH=OFF \
-        -DQZ_WERROR="${QZ_WERROR:-OFF}" >/dev/null
+    cmake --preset native >/dev/null
 fi
 cmake --build "$native" --parallel "$jobs" --target qzcalc window_reference >/dev/null
 

@@ -27,8 +27,7 @@ say "packed $(du -k "$exe" | cut -f1) KiB pQZ.exe, $(du -k "$installer" | cut -f
 native=build
 if [[ ! -f build/CMakeCache.txt ]]; then
     native=build-native
-    cmake -S . -B build-native -DCMAKE_BUILD_TYPE=Release -DQZ_BUILD_UI=OFF -DQZ_BUILD_BENCH=OFF \
-        >/dev/null
+    cmake --preset native >/dev/null
 fi
 cmake --build "$native" --parallel "$(nproc)" --target qzcalc chart_pixels chart_cases \
     >/dev/null

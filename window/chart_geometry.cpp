@@ -1,6 +1,6 @@
 #include "window/chart_geometry.h"
 
-#include "probability/extended.h"
+#include "extended/extended.h"
 
 #include <algorithm>
 #include <cstddef>

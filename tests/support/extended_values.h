@@ -4,7 +4,7 @@
 // from exact integers and one rounded division, never from a long double literal (on
 // aarch64 that would round to 113 bits first).
 
-#include "probability/extended.h"
+#include "extended/extended.h"
 
 #include <cstdint>
 #include <string>

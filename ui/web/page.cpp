@@ -2,9 +2,9 @@
 // points its script calls. The script (page.js) owns the document; this file owns the state
 // and the logic, and tells the script what to show through Module.qzView.
 
+#include "extended/extended.h"
 #include "platform/locale.h"
 #include "probability/dice.h"
-#include "probability/extended.h"
 #include "probability/number_text.h"
 #include "window/controls.h"
 #include "window/main_window.h"

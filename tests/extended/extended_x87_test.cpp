@@ -3,8 +3,8 @@
 // differences up to 70, carries out of the top bit, exact ties, cancellation to zero and to
 // subnormals, the largest and smallest values, zeros, infinities and NaNs. Every result must
 // have the x87's bits.
-#include "probability/extended.h"
-#include "probability/soft_extended.h"
+#include "extended/extended.h"
+#include "extended/soft_extended.h"
 
 #include <gtest/gtest.h>
 

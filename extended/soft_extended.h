@@ -1,6 +1,6 @@
 #pragma once
 
-#include "probability/extended_bits.h"
+#include "extended/extended_bits.h"
 
 #include <bit>
 #include <concepts>

@@ -1,7 +1,7 @@
 // The extended type's helpers: the same results from the software type as from the x87
 // unit, and the hex text as glibc prints it.
-#include "probability/extended.h"
-#include "probability/soft_extended.h"
+#include "extended/extended.h"
+#include "extended/soft_extended.h"
 
 #include <gtest/gtest.h>
 

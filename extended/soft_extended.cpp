@@ -1,4 +1,4 @@
-#include "probability/soft_extended.h"
+#include "extended/soft_extended.h"
 
 #include <algorithm>
 #include <bit>

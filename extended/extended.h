@@ -12,7 +12,7 @@
 // + - * /, comparisons and exact conversions from integers, every use of a value goes through
 // the functions below, which behave alike on both types.
 
-#include "probability/extended_bits.h"
+#include "extended/extended_bits.h"
 
 #include <cfloat>
 #include <cmath>
@@ -28,7 +28,7 @@
 
 #if (defined(QZ_SOFT_EXTENDED) && QZ_SOFT_EXTENDED) || !QZ_LONG_DOUBLE_IS_X87
 #define QZ_EXTENDED_IS_SOFT 1
-#include "probability/soft_extended.h"
+#include "extended/soft_extended.h"
 #else
 #define QZ_EXTENDED_IS_SOFT 0
 #endif

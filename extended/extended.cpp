@@ -1,6 +1,6 @@
-#include "probability/extended_bits.h"
+#include "extended/extended_bits.h"
 
-#include "probability/extended.h"
+#include "extended/extended.h"
 
 #include <limits>
 

@@ -1,0 +1,3 @@
+#pragma once
+// A room that reaches above itself: the layer check must name this line.
+#include "window/main_window.h"
