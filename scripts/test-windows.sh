@@ -40,7 +40,8 @@ shots=$root/build-windows-shots
 mkdir -p "$shots"
 failures=()
 say "end-to-end test at 100 %"
-tests/e2e/win32_e2e_test.sh "$exe" "$qzcalc" "$native/tests/support/chart_cases" "$shots" || failures+=("end-to-end test")
+tests/e2e/win32_e2e_test.sh "$exe" "$qzcalc" "$native/tests/support/chart_cases" "$shots" ||
+    failures+=("end-to-end test")
 say "the window at 200 %"
 QZ_DPI=192 tests/e2e/win32_scaled_test.sh "$exe" "$shots/pQZ-win32-192.png" ||
     failures+=("200 %")
