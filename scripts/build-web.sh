@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the calculator for WebAssembly with Debian's emscripten into build-web/: the page
-# (one HTML file that holds everything: ui/web/), and qzcalc and the core's tests for node.
+# (one HTML file that holds everything: ui/web/) and, beside it, the site's folder
+# (scripts/build-site.sh names it), and qzcalc and the core's tests for node.
 # Installs what is missing first. Progress goes to standard error; the last line of standard
 # output is the path of the page.
 # Usage: scripts/build-web.sh [--no-tests]

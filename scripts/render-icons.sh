@@ -20,4 +20,19 @@ rsvg-convert -w 256 -h 256 "$svg" -o "$scratch/256.png"
 icotool --create --output="data/icons/$name.ico" \
     "$icons/16x16/apps/$name.png" "$icons/32x32/apps/$name.png" "$icons/48x48/apps/$name.png" \
     --raw="$scratch/256.png"
-echo "rendered $icons/*/apps/$name.png and data/icons/$name.ico"
+# The site's icons (its web app manifest): 192 and 512 pixels, and a maskable one, whose
+# picture keeps to the middle 80 % on a full square of the tile's colour, so a launcher's
+# mask cuts nothing of it.
+web=data/icons/web
+mkdir -p "$web"
+rsvg-convert -w 192 -h 192 "$svg" -o "$web/icon-192.png"
+rsvg-convert -w 512 -h 512 "$svg" -o "$web/icon-512.png"
+{
+    echo '<svg xmlns="http://www.w3.org/2000/svg" width="512" height="512" viewBox="0 0 512 512">'
+    echo '<rect width="512" height="512" fill="#dfe6f3"/>'
+    # The icon itself as a nested picture in the middle, without its XML declaration.
+    sed -e '/^<?xml/d' -e 's/<svg \([^>]*\)width="128" height="128"/<svg \1x="51.2" y="51.2" width="409.6" height="409.6"/' "$svg"
+    echo '</svg>'
+} >"$scratch/maskable.svg"
+rsvg-convert -w 512 -h 512 "$scratch/maskable.svg" -o "$web/icon-maskable-512.png"
+echo "rendered $icons/*/apps/$name.png, $web/*.png and data/icons/$name.ico"

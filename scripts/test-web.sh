@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# The page in a real browser. Builds the page (scripts/build-web.sh), the native qzcalc and
-# window_reference (the window room run natively), installs puppeteer-core from the
-# committed lock file, and runs tests/web/*.test.mjs in Debian's headless Chromium at a
-# phone's and a desktop's viewport; then prints the time of the largest clicks in the page
-# against the native build's (tests/web/speed.mjs). Exits non-zero on any failure.
+# The page in a real browser. Builds the one-file page and the site (scripts/build-web.sh,
+# scripts/build-site.sh), the native qzcalc and window_reference (the window room run
+# natively), installs puppeteer-core and lighthouse from the committed lock file, and runs in
+# Debian's headless Chromium: the page tests (tests/web/page.test.mjs) on the one-file page
+# from file:// and again on the site from 127.0.0.1, and the site's own tests
+# (tests/web/site.test.mjs); then prints the site's speed at CPU throttling x1, x4 and x6
+# against the native build's, and Lighthouse's scores (tests/web/speed.mjs), which judges
+# nothing. Exits non-zero on any failed test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -22,6 +25,7 @@ if [[ -f build-web/qz/CMakeCache.txt ]]; then
 else
     page=$(scripts/build-web.sh --no-tests | tail -n 1)
 fi
+site=$(scripts/build-site.sh | tail -n 1)
 
 # The native reference: the README's build when there is one, else a core build of its own.
 if [[ -f build/CMakeCache.txt ]]; then
@@ -35,7 +39,12 @@ cmake --build "$native" --parallel "$jobs" --target qzcalc window_reference >/de
 (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
 
 export QZ_PAGE=$page
+export QZ_SITE=$site
+export QZ_WEB_SOURCE=$root/ui/web
+export QZ_WEB_BUILD=$(dirname "$site")
 export QZ_QZCALC=$root/$native/cli/qzcalc
 export QZ_WINDOW_REFERENCE=$root/$native/tests/web/window_reference
-node --test tests/web/page.test.mjs
+QZ_FORM=page node --test tests/web/page.test.mjs
+QZ_FORM=site node --test tests/web/page.test.mjs
+node --test tests/web/site.test.mjs
 node tests/web/speed.mjs

@@ -3,13 +3,82 @@
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
+import http from 'node:http';
 import { execFileSync } from 'node:child_process';
 import puppeteer from 'puppeteer-core';
 
 export const pagePath = process.env.QZ_PAGE;
+export const sitePath = process.env.QZ_SITE;
 export const qzcalcPath = process.env.QZ_QZCALC;
 export const referencePath = process.env.QZ_WINDOW_REFERENCE;
-export const pageUrl = pagePath ? new URL(`file://${path.resolve(pagePath)}`).href : '';
+// The form under test: the one-file page from file:// (QZ_PAGE), or the site's folder served
+// from 127.0.0.1 (QZ_SITE, when QZ_FORM=site).
+export const form = process.env.QZ_FORM === 'site' ? 'site' : 'page';
+export let pageUrl = pagePath ? new URL(`file://${path.resolve(pagePath)}`).href : '';
+export function usePageUrl(url) {
+  pageUrl = url;
+}
+
+const types = {
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript; charset=utf-8',
+  '.css': 'text/css; charset=utf-8',
+  '.wasm': 'application/wasm',
+  '.webmanifest': 'application/manifest+json',
+  '.png': 'image/png',
+};
+
+// A static host for a folder on 127.0.0.1, on a port the system picks; stop() ends it and
+// every connection it holds. Counts the requests it answered.
+export async function serve(folder) {
+  const sockets = new Set();
+  const served = { requests: 0 };
+  const server = http.createServer((request, response) => {
+    ++served.requests;
+    const name = decodeURIComponent(new URL(request.url, 'http://host').pathname);
+    let file = path.join(folder, path.normalize(name));
+    if (!file.startsWith(path.resolve(folder))) {
+      response.writeHead(403).end();
+      return;
+    }
+    if (name.endsWith('/')) {
+      file = path.join(file, 'index.html');
+    }
+    fs.readFile(file, (error, bytes) => {
+      if (error) {
+        response.writeHead(404).end();
+        return;
+      }
+      response.writeHead(200, {
+        'Content-Type': types[path.extname(file)] || 'application/octet-stream',
+        'Cache-Control': 'no-cache',
+      });
+      response.end(bytes);
+    });
+  });
+  server.on('connection', (socket) => {
+    sockets.add(socket);
+    socket.on('close', () => sockets.delete(socket));
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  const url = `http://127.0.0.1:${server.address().port}/`;
+  return {
+    url,
+    served,
+    stop: () =>
+      new Promise((resolve) => {
+        for (const socket of sockets) {
+          socket.destroy();
+        }
+        server.close(() => resolve());
+      }),
+  };
+}
+
+// Every event the page has sent its core answered: the state a slow user would see.
+export async function settle(page) {
+  await page.evaluate(() => window.qzCore.idle());
+}
 
 export const phone = { width: 360, height: 740, isMobile: true, hasTouch: true, deviceScaleFactor: 3 };
 export const desktop = { width: 1280, height: 900, deviceScaleFactor: 1 };
@@ -69,7 +138,7 @@ export async function openPage(browser, viewport, { language = 'de-DE' } = {}) {
       requests.push(request.url());
     }
   });
-  await page.goto(pageUrl, { waitUntil: 'load' });
+  await page.goto(pageUrl, { waitUntil: 'load', timeout: 20000 });
   loaded = true;
   await page.waitForSelector('html[data-ready]', { timeout: 20000 });
   // The largest clicks run once, unseen, after the start; the page's state must not show it.
@@ -93,17 +162,21 @@ export async function setField(page, name, value) {
   await field.evaluate((input) => input.select());
   await page.keyboard.type(String(value));
   await page.keyboard.press('Tab');
+  await settle(page);
 }
 
 export async function press(page, name) {
   await (await control(page, name, 'button')).click();
+  await settle(page);
 }
 
 export async function statusText(page) {
+  await settle(page);
   return page.$eval('[role="status"]', (status) => status.textContent);
 }
 
-export const dieNames = ['W4', 'W6', 'W8', 'W10', 'W12', 'W20'];
+// The dice fields' names, as window/front_end.h speaks them.
+export const dieNames = ['W4', 'W6', 'W8', 'W10', 'W12', 'W20'].map((die) => `Anzahl ${die}`);
 
 export async function setDice(page, dice) {
   for (let i = 0; i < dice.length; ++i) {
@@ -133,6 +206,7 @@ export function reference(events, { pixels = false } = {}) {
 
 // The canvas's backing pixels as bytes, and its size.
 export async function canvasPixels(page) {
+  await settle(page);
   const { width, height, base64 } = await page.$eval('canvas', (canvas) => {
     const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
     let binary = '';
@@ -151,9 +225,10 @@ export async function chartPoint(page, x, y) {
     (canvas, cx, cy) => {
       canvas.scrollIntoView({ block: 'center', behavior: 'instant' });
       const bounds = canvas.getBoundingClientRect();
-      // The chart lies 5 pixels right of the left strip's edge; the box is 311 x 211.
-      // Whole client pixels inside the chart pixel: touch points arrive rounded.
-      const unit = bounds.width / 311;
+      // The chart lies 5 pixels right of the left strip's edge; a chart pixel is
+      // --chart-pixel CSS pixels. Whole client pixels inside the chart pixel: touch points
+      // arrive rounded.
+      const unit = Number(getComputedStyle(document.documentElement).getPropertyValue('--chart-pixel'));
       const inside = (start, at) => Math.ceil(start + at * unit - 1e-6);
       return { x: inside(bounds.left, cx + 5), y: inside(bounds.top, cy) };
     },

@@ -14,23 +14,35 @@ import {
   control,
   desktop,
   dieNames,
+  form,
   launch,
   openPage,
+  pageUrl,
   phone,
   press,
   qzcalc,
   reference,
+  serve,
+  settle,
   setDice,
   setField,
+  sitePath,
   statusText,
+  usePageUrl,
 } from './browser.mjs';
 
 let browser;
+let host = null;
 before(async () => {
   browser = await launch();
+  if (form === 'site') {
+    host = await serve(sitePath);
+    usePageUrl(host.url);
+  }
 });
 after(async () => {
   await browser?.close();
+  await host?.stop();
 });
 
 describe('on a desktop', () => {
@@ -54,19 +66,19 @@ describe('on a desktop', () => {
     // though the largest clicks have run unseen.
     assert.equal(await statusText(page), 'P(X>10)=');
     assert.equal(await page.$$eval('#valueRows tr', (rows) => rows.length), 0);
-    const values = await page.$$eval('input[type="number"]', (inputs) =>
+    const values = await page.$$eval('input[role="spinbutton"]', (inputs) =>
       Object.fromEntries(inputs.map((input) => [input.getAttribute('aria-label'), input.value])),
     );
     assert.deepEqual(values, {
       Trefferstufe: '3',
       'Würfelergebnis': '10',
       Maximalwert: '20',
-      W4: '1',
-      W6: '0',
-      W8: '0',
-      W10: '0',
-      W12: '0',
-      W20: '0',
+      'Anzahl W4': '1',
+      'Anzahl W6': '0',
+      'Anzahl W8': '0',
+      'Anzahl W10': '0',
+      'Anzahl W12': '0',
+      'Anzahl W20': '0',
     });
     await page.close();
   });
@@ -105,18 +117,18 @@ describe('on a desktop', () => {
     const value = async (name) => (await field(name)).evaluate((input) => input.value);
     await setField(page, 'Trefferstufe', 99); // beyond the end: the end
     assert.equal(await value('Trefferstufe'), '50');
-    assert.equal(await value('W8'), '2'); // step 50's pool
-    await setField(page, 'W4', -3);
-    assert.equal(await value('W4'), '0');
+    assert.equal(await value('Anzahl W8'), '2'); // step 50's pool
+    await setField(page, 'Anzahl W4', -3);
+    assert.equal(await value('Anzahl W4'), '0');
     await setField(page, 'Würfelergebnis', 'abc'); // no number: the old value stays
     assert.equal(await value('Würfelergebnis'), '10');
     // A die set by hand stays until the step changes.
-    await setField(page, 'W20', 7);
+    await setField(page, 'Anzahl W20', 7);
     await setField(page, 'Maximalwert', 5);
-    assert.equal(await value('W20'), '7');
+    assert.equal(await value('Anzahl W20'), '7');
     await setField(page, 'Trefferstufe', 4);
     assert.deepEqual(
-      await Promise.all(['W4', 'W6', 'W8', 'W10', 'W12', 'W20'].map(value)),
+      await Promise.all(dieNames.map(value)),
       ['0', '1', '0', '0', '0', '0'],
     );
     await page.close();
@@ -126,7 +138,8 @@ describe('on a desktop', () => {
     const { page } = await openPage(browser, desktop);
     await (await control(page, 'Trefferstufe', 'spinbutton')).focus();
     await page.keyboard.press('ArrowUp'); // step 4: one W6
-    assert.equal(await (await control(page, 'W6', 'spinbutton')).evaluate((i) => i.value), '1');
+    await settle(page);
+    assert.equal(await (await control(page, 'Anzahl W6', 'spinbutton')).evaluate((i) => i.value), '1');
     // Tab reaches "Einzelwert"; Enter presses it.
     let focused = '';
     for (let i = 0; i < 30 && focused !== 'Einzelwert'; ++i) {
@@ -135,6 +148,7 @@ describe('on a desktop', () => {
     }
     assert.equal(focused, 'Einzelwert');
     await page.keyboard.press('Enter');
+    await settle(page);
     assert.equal(
       await statusText(page),
       qzcalc('single', '--step', '4', '--threshold', '10', '--decimal-separator', ',')
@@ -144,6 +158,7 @@ describe('on a desktop', () => {
     // The arrow keys move a pointer over the focused chart.
     await page.keyboard.press('Tab');
     await page.keyboard.press('Enter'); // "Verteilung"
+    await settle(page);
     await (await control(page, 'Wahrscheinlichkeitsverteilung', 'image')).focus();
     await page.keyboard.press('End');
     assert.equal(
@@ -236,9 +251,11 @@ describe('on a desktop', () => {
     await page.keyboard.press('Escape');
     const point = await chartPoint(page, 50, 50);
     await page.mouse.move(point.x, point.y);
-    // Data URLs (the page's own WebAssembly) are no network.
+    // Data and blob URLs (the one-file page's own WebAssembly and worker) are no network;
+    // the site asks its own host for its files, and nothing else.
+    const own = (url) => url.startsWith('data:') || url.startsWith('blob:') || (host && url.startsWith(host.url));
     assert.deepEqual(
-      requests.filter((url) => !url.startsWith('data:')),
+      requests.filter((url) => !own(url)),
       [],
     );
     assert.deepEqual(errors, []);
@@ -247,9 +264,9 @@ describe('on a desktop', () => {
 
   it('shows an exception of the core as a message and goes on', async () => {
     const { page } = await openPage(browser, desktop);
-    // No such control: the logic throws, the page must not abort its WebAssembly.
-    const status = await page.evaluate(() => Module._qz_button(9999));
-    assert.equal(status, 1);
+    // No such control: the logic throws, the core must not abort its WebAssembly.
+    await page.evaluate(() => window.qzCore.send({ type: 'button', id: 9999 }));
+    await settle(page);
     const box = await page.$eval('#errorBox', (dialog) => [dialog.open, dialog.textContent]);
     assert.equal(box[0], true);
     assert.match(box[1], /no control 9999\./);
@@ -336,13 +353,17 @@ describe('on a phone', () => {
   it('steps an up-down once per tap of its buttons', async () => {
     const { page } = await openPage(browser, phone);
     const value = async () =>
-      (await control(page, 'W4', 'spinbutton')).evaluate((input) => input.value);
-    await (await control(page, 'W4 erhöhen', 'button')).tap();
+      (await control(page, 'Anzahl W4', 'spinbutton')).evaluate((input) => input.value);
+    const tap = async (name) => {
+      await (await control(page, name, 'button')).tap();
+      await settle(page);
+    };
+    await tap('Anzahl W4 erhöhen');
     assert.equal(await value(), '2');
-    await (await control(page, 'W4 verringern', 'button')).tap();
-    await (await control(page, 'W4 verringern', 'button')).tap();
+    await tap('Anzahl W4 verringern');
+    await tap('Anzahl W4 verringern');
     assert.equal(await value(), '0');
-    await (await control(page, 'W4 verringern', 'button')).tap(); // no wrap below 0
+    await tap('Anzahl W4 verringern'); // no wrap below 0
     assert.equal(await value(), '0');
     await page.close();
   });
@@ -379,4 +400,214 @@ describe('on a phone', () => {
     assert.equal(differing, 0);
     await page.close();
   });
+});
+
+describe('typed values, names and windows', () => {
+  // Typed text, then the field left: a whole number goes to its nearest end, anything else
+  // puts back what the field had. Nothing wraps on its way to the core.
+  const typedCases = [
+    { name: '2^32 + 10 in the threshold', field: 'Würfelergebnis', typed: '4294967306', shown: '200' },
+    { name: '2^31 in the threshold', field: 'Würfelergebnis', typed: '2147483648', shown: '200' },
+    { name: '-2^31 - 1 in the threshold', field: 'Würfelergebnis', typed: '-2147483649', shown: '0' },
+    { name: 'a hundred digits in the step', field: 'Trefferstufe', typed: '9'.repeat(100), shown: '50' },
+    { name: '2^32 + 1 in a die', field: 'Anzahl W4', typed: '4294967297', shown: '9' },
+    { name: '2^32 in the maximum', field: 'Maximalwert', typed: '4294967296', shown: '100' },
+    { name: 'a decimal point', field: 'Würfelergebnis', typed: '7.9', shown: '10' },
+    { name: 'an exponent', field: 'Würfelergebnis', typed: '1e2', shown: '10' },
+    { name: 'a decimal comma', field: 'Würfelergebnis', typed: '2,5', shown: '10' },
+    { name: 'a decimal step', field: 'Trefferstufe', typed: '4.5', shown: '3' },
+    { name: 'leading zeros and a sign', field: 'Würfelergebnis', typed: '+007', shown: '7' },
+  ];
+  it('keeps typed numbers whole and in range, and puts back what is not a whole number', async () => {
+    const { page } = await openPage(browser, desktop);
+    for (const each of typedCases) {
+      // Anew, without the fragment the case before left.
+      await page.goto(pageUrl, { waitUntil: 'load' });
+      await page.waitForSelector('html[data-warm]', { timeout: 20000 });
+      await setField(page, each.field, each.typed);
+      const field = await control(page, each.field, 'spinbutton');
+      assert.equal(await field.evaluate((input) => input.value), each.shown, each.name);
+      // The core keeps the same: "Einzelwert" computes with what the field shows.
+      if (each.field === 'Würfelergebnis') {
+        await press(page, 'Einzelwert');
+        assert.match(await statusText(page), new RegExp(`^P\\(X>${each.shown}\\)=`), each.name);
+      }
+      if (each.field === 'Trefferstufe') {
+        const w4 = await (await control(page, 'Anzahl W4', 'spinbutton')).evaluate((input) => input.value);
+        assert.equal(w4, each.shown === '3' ? '1' : '0', `${each.name}: the step's pool`);
+      }
+    }
+    await page.close();
+  });
+
+  it('says so when a file name is too long, and downloads one just short enough', async () => {
+    const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'qz-downloads-'));
+    const session = await browser.target().createCDPSession();
+    await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: folder });
+    const { page } = await openPage(browser, desktop);
+    try {
+      const name = await control(page, 'Dateiname', 'textbox');
+      // The browser keeps names of up to 244 bytes (255 less its ".crdownload").
+      const longest = `${'a'.repeat(240)}.xls`;
+      await name.evaluate((input, value) => {
+        input.value = value;
+      }, longest);
+      await press(page, 'Verteilung Exportieren (*.xls)');
+      const file = path.join(folder, longest);
+      for (let i = 0; i < 100 && !fs.existsSync(file); ++i) {
+        await new Promise((resolve) => setTimeout(resolve, 100));
+      }
+      assert.ok(fs.existsSync(file), 'no download of a 244-character name');
+      assert.equal(await page.$eval('#errorBox', (dialog) => dialog.open), false);
+      await name.evaluate((input, value) => {
+        input.value = value;
+      }, `${'b'.repeat(247)}`); // 251 characters with its ".xls"
+      await press(page, 'Verteilung Exportieren (*.xls)');
+      const box = await page.$eval('#errorBox', (dialog) => [dialog.open, dialog.textContent]);
+      assert.equal(box[0], true);
+      assert.match(box[1], /Ungültiger Dateiname\./);
+      await new Promise((resolve) => setTimeout(resolve, 500));
+      assert.deepEqual(fs.readdirSync(folder).filter((entry) => entry.startsWith('b')), []);
+    } finally {
+      await page.close();
+      await session.detach();
+      fs.rmSync(folder, { recursive: true, force: true });
+    }
+  });
+
+  it('keeps the main window usable beside the info window', async () => {
+    const { page } = await openPage(browser, desktop);
+    await press(page, 'Info ...');
+    await setField(page, 'Trefferstufe', 10);
+    await press(page, 'Einzelwert');
+    assert.equal(await statusText(page), 'P(X>10)=0,4');
+    assert.equal(await page.$eval('#frmInfo', (dialog) => dialog.open), true);
+    // Choosing it again keeps one info window.
+    await press(page, 'Info ...');
+    assert.equal(await page.$$eval('dialog[open]', (open) => open.length), 1);
+    await page.close();
+  });
+
+  it('draws the chart in whole device pixels at a ratio of 1.5, beside its label "1"', async () => {
+    const { page } = await openPage(browser, { ...desktop, deviceScaleFactor: 1.5 });
+    await setField(page, 'Trefferstufe', 10);
+    await press(page, 'Verteilung');
+    const point = await chartPoint(page, 100, 50);
+    await page.mouse.move(point.x, point.y);
+    const expected = reference(['set:udTS=10', 'click:btndraw', 'move:100,50'], { pixels: true });
+    assert.equal(await statusText(page), expected.label);
+    // The canvas: whole device pixels, 624 x 423 (CSS sizes of 416 x 282 hold them exactly),
+    // the chart's 2 x 2 blocks from its corner, nothing beyond them.
+    const shown = await canvasPixels(page);
+    assert.deepEqual([shown.width, shown.height], [624, 423]);
+    let differing = 0;
+    for (let y = 0; y < shown.height; ++y) {
+      for (let x = 0; x < shown.width; ++x) {
+        const at = (y * shown.width + x) * 4;
+        const inside = x < 622 && y < 422;
+        const from = (Math.floor(y / 2) * 311 + Math.floor(x / 2)) * 4;
+        if (shown.bytes.readUInt32BE(at) !== (inside ? expected.pixels.readUInt32BE(from) : 0)) {
+          ++differing;
+        }
+      }
+    }
+    assert.equal(differing, 0);
+    // What reaches the screen: the chart's device pixels, each chart pixel a 2 x 2 block of
+    // its colour where the chart paints (its strips are transparent where white).
+    const box = await page.$eval('#imgP', (canvas) => {
+      const bounds = canvas.getBoundingClientRect();
+      return { left: bounds.left, top: bounds.top, width: bounds.width, height: bounds.height };
+    });
+    assert.deepEqual([box.width, box.height], [416, 282]);
+    const screen = await page.screenshot({ encoding: 'base64' });
+    // The browser snaps the canvas to the device pixel nearest its layout place: the chart is
+    // sought there and one device pixel either way.
+    const onScreen = await page.evaluate(
+      async (png, left, top) => {
+        const image = new Image();
+        image.src = `data:image/png;base64,${png}`;
+        await image.decode();
+        const canvas = document.createElement('canvas');
+        canvas.width = 624;
+        canvas.height = 424;
+        const context = canvas.getContext('2d');
+        context.drawImage(image, -Math.floor(left * 1.5) + 1, -Math.floor(top * 1.5) + 1);
+        const data = context.getImageData(0, 0, 624, 424).data;
+        let binary = '';
+        for (let i = 0; i < data.length; i += 0x8000) {
+          binary += String.fromCharCode(...data.subarray(i, i + 0x8000));
+        }
+        return btoa(binary);
+      },
+      screen,
+      box.left,
+      box.top,
+    );
+    const device = Buffer.from(onScreen, 'base64');
+    const wrongAt = (dx, dy) => {
+      let count = 0;
+      for (let y = 0; y < 422; ++y) {
+        for (let x = 0; x < 622; ++x) {
+          const from = (Math.floor(y / 2) * 311 + Math.floor(x / 2)) * 4;
+          if (expected.pixels[from + 3] === 0xff &&
+              device.readUInt32BE(((y + dy) * 624 + x + dx) * 4) !== expected.pixels.readUInt32BE(from)) {
+            ++count;
+          }
+        }
+      }
+      return count;
+    };
+    const wrong = Math.min(...[0, 1, 2].flatMap((dy) => [0, 1, 2].map((dx) => wrongAt(dx, dy))));
+    assert.equal(wrong, 0, 'device pixels differ from the raster in 2 x 2 blocks');
+    // The label "1" ends left of the plot: the chart's text grows with it.
+    const label = await page.evaluate(() => {
+      const range = document.createRange();
+      range.selectNodeContents(document.querySelector('[data-place="Label1"]'));
+      const text = range.getBoundingClientRect();
+      const bounds = document.getElementById('imgP').getBoundingClientRect();
+      return { right: text.right, width: text.width, plotLeft: bounds.left + (5 * 2) / 1.5 };
+    });
+    // (Within a tenth of a CSS pixel: the layout rounds to 1/64.)
+    assert.ok(label.width > 0 && label.right <= label.plotLeft + 0.1, JSON.stringify(label));
+    await page.close();
+  });
+
+  // Tab from the top: each control reached must lie after the one before in reading order
+  // (below it, or in its row to its right).
+  for (const width of [560, 800, 1280]) {
+    it(`reaches the controls in their visual order at ${width} pixels`, async () => {
+      const { page } = await openPage(browser, { width, height: 900, deviceScaleFactor: 1 });
+      await page.evaluate(() => document.activeElement?.blur());
+      const seen = [];
+      for (let i = 0; i < 40; ++i) {
+        await page.keyboard.press('Tab');
+        const at = await page.evaluate(() => {
+          const focused = document.activeElement;
+          if (!focused || focused === document.body) {
+            return null;
+          }
+          const box = focused.getBoundingClientRect();
+          return {
+            name: focused.getAttribute('aria-label') || focused.textContent.trim() || focused.id,
+            top: box.top + scrollY,
+            bottom: box.bottom + scrollY,
+            left: box.left,
+            right: box.right,
+          };
+        });
+        if (!at || (seen.length > 0 && at.name === seen[0].name)) {
+          break;
+        }
+        seen.push(at);
+      }
+      assert.ok(seen.length >= 15, seen.map((each) => each.name).join(', '));
+      for (let i = 1; i < seen.length; ++i) {
+        const [a, b] = [seen[i - 1], seen[i]];
+        const below = b.top >= a.bottom - 1;
+        const sameRowRight = b.top < a.bottom && b.bottom > a.top && b.left >= a.right - 1;
+        assert.ok(below || sameRowRight, `${a.name} then ${b.name}`);
+      }
+      await page.close();
+    });
+  }
 });

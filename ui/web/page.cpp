@@ -1,12 +1,16 @@
-// The page's side of the window: a MainView over the page's form controls, and the entry
-// points its script calls. The script (page.js) owns the document; this file owns the state
-// and the logic, and tells the script what to show through Module.qzView.
+// The core of the page: a MainView over the page's form controls, and the entry points that
+// the core's worker (core.js) calls. It runs in a Web Worker, never on the page's thread:
+// the page (page.js) owns the document and sends the user's events; this file owns the state
+// and the logic, and tells the worker what to show through Module.qzView, which passes it on.
 
 #include "extended/extended.h"
+#include "platform/file_output.h"
 #include "platform/locale.h"
 #include "probability/dice.h"
 #include "probability/number_text.h"
+#include "window/chart.h"
 #include "window/controls.h"
+#include "window/front_end.h"
 #include "window/main_window.h"
 #include "window/raster.h"
 
@@ -14,10 +18,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -37,9 +44,13 @@ EM_JS(void, qz_view_show_image, (int id), {
 EM_JS(void, qz_view_show_info, (), {
     Module.qzView.showInfo();
 });
-EM_JS(void, qz_view_save_export, (const char* bytes, int length), {
+EM_JS(void, qz_view_save_export, (const char* bytes, int length, const char* name, int size), {
     // A copy: the page keeps the bytes after the call, the heap may move.
-    Module.qzView.saveExport(HEAPU8.slice(bytes, bytes + length));
+    Module.qzView.saveExport(HEAPU8.slice(bytes, bytes + length), UTF8ToString(name, size));
+});
+// The file name as the user typed it, in the heap (freed by the caller).
+EM_JS(char*, qz_view_export_name, (), {
+    return allocateUTF8(Module.qzView.exportName());
 });
 EM_JS(void, qz_view_show_error, (const char* text, int length), {
     Module.qzView.showError(UTF8ToString(text, length));
@@ -100,10 +111,23 @@ public:
     }
 
     void SaveExport(std::string_view bytes) override {
-        if (shown_) {
-            qz_view_save_export(bytes.data(), Length(bytes));
+        if (!shown_) {
+            return;
         }
+        char* typed = qz_view_export_name();
+        const std::string name = qz::ExportDownloadName(typed != nullptr ? typed : "");
+        std::free(typed);
+        // A name longer than a file system keeps: the browser would drop the download
+        // without a word, so the user hears of it as of any refused file name.
+        if (name.size() > kMaxFileNameBytes) {
+            throw qz::platform::InOutError(qz::platform::FailureKind::PathNotFound, ENAMETOOLONG);
+        }
+        qz_view_save_export(bytes.data(), Length(bytes), name.data(), Length(name));
     }
+
+    // Most file systems take 255 bytes, of which the browser needs 11 for the name of its
+    // partial download (".crdownload").
+    static constexpr std::size_t kMaxFileNameBytes = 244;
 
 private:
     static std::size_t Index(ControlId id) { return static_cast<std::size_t>(id); }
@@ -125,11 +149,8 @@ template <typename Action> int Guarded(Action action) {
     try {
         action();
         return 0;
-    } catch (const std::exception& error) {
-        const std::string_view text = error.what();
-        qz_view_show_error(text.data(), Length(text));
     } catch (...) {
-        constexpr std::string_view text = "Unbekannter Fehler";
+        const std::string text = qz::ErrorBoxText(qz::FailureMessage(std::current_exception()));
         qz_view_show_error(text.data(), Length(text));
     }
     return 1;
@@ -231,8 +252,8 @@ EMSCRIPTEN_KEEPALIVE int qz_start() {
 
 // The largest clicks once, on a window nobody sees: the browser first runs WebAssembly from
 // a quick compilation several times slower than its optimised one, which it makes in the
-// background for what has run a while. Warmed at load, the user's first click is as fast
-// as any later one.
+// background for what has run a while. Warmed in the worker at load, the user's first click
+// is as fast as any later one, and the page's thread never waits for it.
 EMSCRIPTEN_KEEPALIVE int qz_warm_up() {
     return Guarded([] {
         PageView hidden(false);
@@ -271,6 +292,15 @@ EMSCRIPTEN_KEEPALIVE int qz_user_set_position(int id, int position) {
         }
     });
     return kept;
+}
+
+// One step of an up-down's arrow: from the position it keeps when the step is handled.
+EMSCRIPTEN_KEEPALIVE int qz_user_step(int id, int direction) {
+    if (page == nullptr || !IsControl(id)) {
+        return qz_user_set_position(id, 0);
+    }
+    return qz_user_set_position(id, page->view.Position(static_cast<ControlId>(id)) +
+                                        (direction < 0 ? -1 : 1));
 }
 
 EMSCRIPTEN_KEEPALIVE int qz_position(int id) {
@@ -312,6 +342,21 @@ EMSCRIPTEN_KEEPALIVE const qz::Pixel* qz_image_pixels(int id) {
     }
     const qz::Raster* picture = page->logic.Image(static_cast<ControlId>(id)).Picture();
     return picture != nullptr ? picture->Data() : nullptr;
+}
+
+// The chart's area as the window shows it, transparent where no image has painted: its
+// pixels (0xAARRGGBB, rows from the top), valid until the next call, and its size.
+EMSCRIPTEN_KEEPALIVE const qz::Pixel* qz_chart_area() {
+    static std::optional<qz::Raster> area;
+    if (page == nullptr) {
+        return nullptr;
+    }
+    area.emplace(page->logic.ComposedChartArea(qz::kTransparent));
+    return area->Data();
+}
+EMSCRIPTEN_KEEPALIVE int qz_chart_area_size(int which) {
+    const qz::Place place = qz::ChartAreaPlace();
+    return which == 0 ? place.width : place.height;
 }
 
 // The table of the last distribution, for the chart's text alternative: its size, and the

@@ -1,173 +1,240 @@
 'use strict';
-// The page's controls over the window's logic in WebAssembly (page.cpp). The logic keeps
-// the state and decides; this script builds the controls from the window's tables, passes
-// the user's events on, and shows what the logic tells it through Module.qzView.
+// The page's thread: it handles the user's input and paints, nothing else. The window's
+// logic runs in a worker (core.js over page.cpp); every event goes there in the order it
+// came, and the worker's answers say what the controls show. The controls are in the HTML
+// from the start, as the window shows them first.
 
-var Module = (function () {
-  const controlIds = new Map(); // control name -> id of the window's table
-  const controlNames = [];
-  const inputs = new Map(); // up-down id -> its <input>
-  const valueLabelOf = new Map(); // value label id -> up-down id
-  const dirtyImages = new Set();
-  let chart = null;
-
-  const api = () => Module;
-  const text = (pointer) => (pointer ? api().UTF8ToString(pointer) : '');
+(function () {
   const element = (id) => document.getElementById(id);
-  const idOf = (name) => controlIds.get(name);
-  // "Maximalwert:" names its input "Maximalwert".
-  const nameOfCaption = (caption) => caption.replace(/:$/, '').trim();
-  // A menu caption without its access-key mark.
-  const withoutMark = (caption) => caption.replace(/&(.)/g, '$1');
+  const root = document.documentElement;
+  const upDowns = new Map(); // up-down name -> { input, minimum, maximum }
+  const valueLabelOf = new Map(); // value label name -> up-down name
+  const kept = new Map(); // up-down name -> the position the core keeps, as last told
+  const buttons = ['btncalc', 'btndraw'].map(element);
 
-  // Every call into the logic: one event, then the images it changed are painted once.
-  function run(action) {
-    const result = action();
-    if (dirtyImages.size > 0) {
-      dirtyImages.clear();
-      chart.paint();
+  // --- The worker and the order of events ----------------------------------------------
+  const core = startCore();
+  let sent = 0;
+  let answered = 0;
+  let commands = 0; // commands sent and not yet answered
+  let idleWaiters = [];
+  let lastTook = 0;
+
+  function startCore() {
+    const source = element('coreSource');
+    if (source) {
+      // The one-file page carries the worker's script in itself.
+      const blob = new Blob([source.textContent], { type: 'text/javascript' });
+      return new Worker(URL.createObjectURL(blob));
     }
-    return result;
+    return new Worker('core.js');
   }
 
-  // --- What the logic shows -----------------------------------------------------------
-  const view = {
-    setPosition(id, position) {
-      const input = inputs.get(id);
-      if (input && parseWhole(input.value) !== position) {
-        input.value = String(position);
-      }
-    },
-    setCaption(id, caption) {
-      if (valueLabelOf.has(id)) {
-        view.setPosition(valueLabelOf.get(id), Number(caption));
-        return;
-      }
-      const name = controlNames[id];
-      for (const shown of document.querySelectorAll(`[data-caption="${name}"]`)) {
-        shown.textContent = caption;
-      }
-      if (name === 'lblP') {
-        element('lblP').textContent = caption;
-      }
-    },
-    setEnabled(id, enabled) {
-      const button = element(controlNames[id]);
-      if (button) {
-        button.disabled = !enabled;
-      }
-    },
-    showImage(id) {
-      dirtyImages.add(id);
-    },
-    showInfo() {
-      const dialog = element('frmInfo');
-      if (!dialog.open) {
-        dialog.showModal();
-      }
-    },
-    saveExport(bytes) {
-      const link = document.createElement('a');
-      link.href = URL.createObjectURL(new Blob([bytes], { type: 'application/vnd.ms-excel' }));
-      link.download = exportFileName(element('exportName').value);
-      document.body.append(link);
-      link.click();
-      link.remove();
-      // Revoked once the browser has taken the bytes.
-      setTimeout(() => URL.revokeObjectURL(link.href), 60000);
-    },
-    showError(message) {
-      element('errorText').textContent = message.endsWith('.') ? message : message + '.';
-      const box = element('errorBox');
-      if (!box.open) {
-        box.showModal();
-      }
-    },
-  };
-
-  // The name of the download: "Verteilung.xls" unless the user gives one; a name without an
-  // extension gets ".xls"; characters no file system takes become "_".
-  function exportFileName(given) {
-    let name = given.trim().replace(/[\u0000-\u001f\u007f/\\:*?"<>|]/g, '_');
-    name = name.replace(/^\.+/, '');
-    if (name === '') {
-      return 'Verteilung.xls';
-    }
-    return /\.[^.]+$/.test(name) ? name : name + '.xls';
+  function send(message) {
+    message.seq = ++sent;
+    core.postMessage(message);
+    return message.seq;
   }
 
-  // A whole number from an input's text, or null.
-  function parseWhole(value) {
-    if (!/^\s*[+-]?\d+\s*$/.test(value)) {
+  core.addEventListener('message', (event) => {
+    const reply = event.data;
+    for (const update of reply.updates) {
+      apply(update);
+    }
+    if (reply.chart) {
+      chart.paint(reply.chart);
+    }
+    if (reply.table) {
+      showValues(reply.table);
+    }
+    if (reply.type === 'button') {
+      commands = Math.max(0, commands - 1);
+      showBusy();
+    }
+    if (reply.type === 'start') {
+      chart.place(reply.images);
+      root.dataset.ready = 'true';
+    }
+    if (reply.type === 'warm-up') {
+      root.dataset.warm = 'true';
+    }
+    answered = reply.seq;
+    lastTook = reply.took;
+    followFragment();
+    if (answered === sent) {
+      const waiting = idleWaiters;
+      idleWaiters = [];
+      for (const resolve of waiting) {
+        resolve();
+      }
+    }
+  });
+  core.addEventListener('error', (event) => console.error(event.message));
+
+  // Greyed while a command runs, as the window's buttons are; clicks given meanwhile still
+  // count, in their order, as they did while the window was busy.
+  function showBusy() {
+    for (const button of buttons) {
+      button.setAttribute('aria-disabled', commands > 0 ? 'true' : 'false');
+    }
+  }
+
+  // --- What the core shows ---------------------------------------------------------------
+  function apply([kind, name, value, extra]) {
+    switch (kind) {
+      case 'position':
+        showPosition(name, value);
+        break;
+      case 'caption':
+        if (valueLabelOf.has(name)) {
+          showPosition(valueLabelOf.get(name), Number(value));
+        } else if (name === 'lblP') {
+          element('lblP').textContent = value;
+        } else if (name === 'lbldiamax') {
+          element('lbldiamax').textContent = value;
+        }
+        break;
+      case 'enabled':
+        break; // the page greys its buttons for the whole of a command (showBusy)
+      case 'info': {
+        const dialog = element('frmInfo');
+        if (!dialog.open) {
+          dialog.show();
+        }
+        dialog.querySelector('[data-close]').focus();
+        break;
+      }
+      case 'save':
+        saveExport(name, value);
+        break;
+      case 'error':
+        showError(name);
+        break;
+      default:
+        break;
+    }
+    void extra;
+  }
+
+  function showPosition(name, position) {
+    const upDown = upDowns.get(name);
+    if (!upDown) {
+      return;
+    }
+    kept.set(name, position);
+    if (upDown.input.value !== String(position)) {
+      upDown.input.value = String(position);
+    }
+    upDown.input.setAttribute('aria-valuenow', String(position));
+  }
+
+  function saveExport(bytes, fileName) {
+    const link = document.createElement('a');
+    link.href = URL.createObjectURL(new Blob([bytes], { type: 'application/vnd.ms-excel' }));
+    link.download = fileName;
+    document.body.append(link);
+    link.click();
+    link.remove();
+    // Revoked once the browser has taken the bytes.
+    setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+  }
+
+  // The core's text as the error box shows it (window/front_end.h: ErrorBoxText).
+  function showError(message) {
+    element('errorText').textContent = message;
+    const box = element('errorBox');
+    if (!box.open) {
+      box.showModal();
+    }
+  }
+
+  // --- Up-downs: a field with a step button on either side -------------------------------
+  // A typed whole number takes effect when the field is left (or Enter is pressed), at the
+  // nearest end of the range when beyond it; anything else ("7.9", "1e2", "2,5", "abc")
+  // puts back the value the field had.
+  function wholeNumber(text) {
+    const match = /^\s*([+-]?)(\d+)\s*$/.exec(text);
+    if (!match) {
       return null;
     }
-    return Number(value);
+    // Compared as digits, not converted first: 4294967306 must not wrap to 10.
+    const digits = match[2].replace(/^0+(?=\d)/, '');
+    return { negative: match[1] === '-' && digits !== '0', digits };
   }
 
-  // --- Up-downs: a number field with a step button on either side ------------------------
-  function buildUpDown(holder) {
-    const id = idOf(holder.dataset.updown);
-    const name = nameOfCaption(text(api()._qz_control_caption(idOf(holder.dataset.nameFrom))));
-    const minimum = api()._qz_control_range(id, 0);
-    const maximum = api()._qz_control_range(id, 1);
+  function clampTyped(number, minimum, maximum) {
+    if (number.negative) {
+      return minimum;
+    }
+    if (number.digits.length > 6) {
+      return maximum;
+    }
+    return Math.min(maximum, Math.max(minimum, Number(number.digits)));
+  }
 
-    const caption = document.createElement('label');
-    caption.className = 'caption';
-    caption.htmlFor = controlNames[id];
-    caption.dataset.caption = holder.dataset.visible;
-    caption.textContent = text(api()._qz_control_caption(idOf(holder.dataset.visible)));
+  function setUpDown(name, position) {
+    touched = true;
+    kept.set(name, position);
+    send({ type: 'set', name, value: position });
+  }
 
-    const input = document.createElement('input');
-    input.type = 'number';
-    input.id = controlNames[id];
-    input.min = String(minimum);
-    input.max = String(maximum);
-    input.step = '1';
-    input.inputMode = 'numeric';
-    input.autocomplete = 'off';
-    input.setAttribute('aria-label', name);
-    input.value = String(api()._qz_control_range(id, 2));
+  function commit(name) {
+    const { input, minimum, maximum } = upDowns.get(name);
+    const number = wholeNumber(input.value);
+    if (number === null) {
+      input.value = String(kept.get(name));
+      return;
+    }
+    const position = clampTyped(number, minimum, maximum);
+    input.value = String(position);
+    // Sent even when it seems unchanged: what the page shows may not yet be what the core
+    // keeps after the events before it, and the core fires no event for an unchanged value.
+    setUpDown(name, position);
+  }
 
-    const down = stepButton(id, -1, '\u2212', `${name} verringern`);
-    const up = stepButton(id, +1, '+', `${name} erhöhen`);
+  function stepUpDown(name, direction) {
+    touched = true;
+    const { minimum, maximum } = upDowns.get(name);
+    const from = kept.get(name);
+    const to = Math.min(maximum, Math.max(minimum, from + direction));
+    if (to !== from) {
+      // The new position shows at once; the core steps from the position it keeps then.
+      kept.set(name, to);
+      upDowns.get(name).input.value = String(to);
+    }
+    send({ type: 'step', name, direction });
+  }
 
-    // A whole number in range takes effect as it is typed; leaving the field puts back what
-    // the control keeps (the nearest end for a number out of range, the old value for text).
-    input.addEventListener('input', () => {
-      const value = parseWhole(input.value);
-      if (value !== null && value >= minimum && value <= maximum) {
-        setByUser(id, value);
+  function bindUpDown(holder) {
+    const name = holder.dataset.updown;
+    const input = element(name);
+    const upDown = {
+      input,
+      minimum: Number(input.dataset.min),
+      maximum: Number(input.dataset.max),
+    };
+    upDowns.set(name, upDown);
+    kept.set(name, Number(input.value));
+    input.addEventListener('change', () => commit(name));
+    input.addEventListener('keydown', (event) => {
+      if (event.key === 'Enter') {
+        commit(name);
+      } else if (event.key === 'ArrowUp' || event.key === 'ArrowDown') {
+        event.preventDefault();
+        commit(name);
+        stepUpDown(name, event.key === 'ArrowUp' ? 1 : -1);
       }
     });
-    input.addEventListener('change', () => {
-      const value = parseWhole(input.value);
-      const kept = value === null ? api()._qz_position(id) : setByUser(id, value);
-      input.value = String(kept);
-    });
-
-    const field = document.createElement('span');
-    field.className = 'field';
-    field.append(down, input, up);
-    holder.append(caption, field);
-    inputs.set(id, input);
-    valueLabelOf.set(api()._qz_control_value_label(id), id);
-  }
-
-  function setByUser(id, position) {
-    return run(() => api()._qz_user_set_position(id, position));
+    for (const button of holder.querySelectorAll('[data-step]')) {
+      bindStepButton(button, name, Number(button.dataset.step));
+    }
   }
 
   // A step button steps once at once and, held, repeats at a steady rate, as the window's
   // up-down does. It takes no keyboard focus: the field's own arrow keys step there.
-  function stepButton(id, direction, label, name) {
-    const button = document.createElement('button');
-    button.type = 'button';
-    button.className = 'step';
-    button.tabIndex = -1;
-    button.textContent = label;
-    button.setAttribute('aria-label', name);
+  function bindStepButton(button, name, direction) {
     let timer = null;
-    const step = () => setByUser(id, api()._qz_position(id) + direction);
+    const step = () => stepUpDown(name, direction);
     const stop = () => {
       clearTimeout(timer);
       clearInterval(timer);
@@ -194,161 +261,101 @@ var Module = (function () {
       }
     });
     button.addEventListener('contextmenu', (event) => event.preventDefault());
-    return button;
   }
 
-  // --- The chart: the three images of the window composed on one canvas ----------------
-  function buildChart() {
+  // --- The chart: the worker's composed pixels, each chart pixel a block of whole device
+  // pixels (layout.js picks how many) ----------------------------------------------------
+  const chart = (function () {
     const canvas = element('imgP');
-    const images = ['imgP', 'imgcy', 'imgcx'].map((name) => {
-      const id = idOf(name);
-      const place = [0, 1, 2, 3].map((which) => api()._qz_control_place(id, which));
-      return { id, x: place[0], y: place[1], width: place[2], height: place[3] };
-    });
-    // The canvas spans the images; their order is the window's stacking, lowest first.
-    const left = Math.min(...images.map((image) => image.x));
-    const top = Math.min(...images.map((image) => image.y));
-    const width = Math.max(...images.map((image) => image.x + image.width)) - left;
-    const height = Math.max(...images.map((image) => image.y + image.height)) - top;
-    const [plot, ...strips] = images;
-    const composed = new ImageData(width, height);
+    const box = element('chart');
+    const style = getComputedStyle(box);
+    const number = (name) => Number(style.getPropertyValue(name));
+    const width = number('--canvas-w');
+    const height = number('--canvas-h');
+    // The plot (imgP) within the canvas, and the strips over it, as the core places them
+    // (its first answer).
+    let plot = { x: 0, y: 0, width: 0, height: 0 };
+    let strips = [];
+    function place(images) {
+      [plot, ...strips] = images;
+    }
     const buffer = document.createElement('canvas');
     buffer.width = width;
     buffer.height = height;
+    let last = null;
     let scale = 1;
 
-    // Every chart pixel is `scale` device pixels wide and high, a whole number, so the
-    // picture stays sharp; at a ratio of 1 a chart pixel is one CSS pixel.
     function layOut() {
+      window.qzChartPixel();
+      scale = Number(root.dataset.chartScale) || 1;
       const ratio = window.devicePixelRatio || 1;
-      scale = Math.max(1, Math.floor(ratio + 1e-6));
-      canvas.width = width * scale;
-      canvas.height = height * scale;
-      const cssPixel = scale / ratio;
-      const box = element('chart');
-      box.style.setProperty('--chart-pixel', String(cssPixel));
-      canvas.style.width = `${(width * cssPixel).toFixed(4)}px`;
-      canvas.style.height = `${(height * cssPixel).toFixed(4)}px`;
-      canvas.style.left = `${((left - chartLeft) * cssPixel).toFixed(4)}px`;
-      canvas.style.top = `${((top - chartTop) * cssPixel).toFixed(4)}px`;
-      for (const label of box.querySelectorAll('[data-place]')) {
-        const id = idOf(label.dataset.place);
-        const x = api()._qz_control_place(id, 0) - chartLeft;
-        const y = api()._qz_control_place(id, 1) - chartTop;
-        label.style.top = `${(y * cssPixel).toFixed(4)}px`;
-        if (label.classList.contains('right')) {
-          // A right-aligned label keeps its right edge.
-          const right = x + api()._qz_control_place(id, 2);
-          label.style.left = 'auto';
-          label.style.right = `${((boxWidth - right) * cssPixel).toFixed(4)}px`;
-        } else {
-          label.style.left = `${(x * cssPixel).toFixed(4)}px`;
-        }
+      const css = getComputedStyle(canvas);
+      const deviceWidth = Math.round(parseFloat(css.width) * ratio);
+      const deviceHeight = Math.round(parseFloat(css.height) * ratio);
+      if (canvas.width !== deviceWidth || canvas.height !== deviceHeight) {
+        canvas.width = deviceWidth;
+        canvas.height = deviceHeight;
       }
-      box.style.width = `${(boxWidth * cssPixel).toFixed(4)}px`;
-      box.style.height = `${(boxHeight * cssPixel).toFixed(4)}px`;
-      paint();
-      window
-        .matchMedia(`(resolution: ${ratio}dppx)`)
-        .addEventListener('change', layOut, { once: true });
+      // The browser paints the canvas snapped to whole device pixels, which its CSS size
+      // (layout.js) makes exactly canvas.width of them.
+      draw();
     }
 
-    // The chart's box in the group box's coordinates: from the left edge to the right edge
-    // of the labels and images, below the group box's caption.
-    const chartLeft = 0;
-    const chartTop = top;
-    const groupWidth = api()._qz_control_place(idOf('GroupBox5'), 2);
-    const boxWidth = groupWidth;
-    const boxHeight = Math.max(
-      ...['Label8', 'lbldiamax'].map((name) => {
-        const id = idOf(name);
-        return api()._qz_control_place(id, 1) + api()._qz_control_place(id, 3);
-      }),
-      top + height,
-    ) - chartTop;
-
-    function copy(image, transparent) {
-      const pointer = api()._qz_image_pixels(image.id);
-      if (!pointer) {
-        return; // no bitmap yet: the window's background shows
-      }
-      const pixels = api().HEAPU32;
-      const out = composed.data;
-      const from = pointer >>> 2;
-      for (let row = 0; row < image.height; ++row) {
-        let at = ((image.y - top + row) * width + (image.x - left)) * 4;
-        let pixel = from + row * image.width;
-        for (let column = 0; column < image.width; ++column, ++pixel, at += 4) {
-          const value = pixels[pixel];
-          // A transparent image is not painted where it is white.
-          if (!transparent || (value & 0xffffff) !== 0xffffff) {
-            out[at] = (value >>> 16) & 0xff;
-            out[at + 1] = (value >>> 8) & 0xff;
-            out[at + 2] = value & 0xff;
-            out[at + 3] = 0xff;
-          }
-        }
-      }
-    }
-
-    function paint() {
-      composed.data.fill(0);
-      copy(plot, false);
-      for (const strip of strips) {
-        copy(strip, true);
-      }
-      buffer.getContext('2d').putImageData(composed, 0, 0);
+    function draw() {
       const context = canvas.getContext('2d');
       context.imageSmoothingEnabled = false;
       context.clearRect(0, 0, canvas.width, canvas.height);
-      context.drawImage(buffer, 0, 0, canvas.width, canvas.height);
+      if (last) {
+        context.drawImage(buffer, 0, 0, width * scale, height * scale);
+      }
+    }
+
+    function paint(picture) {
+      last = picture;
+      buffer.getContext('2d').putImageData(new ImageData(picture.pixels, picture.width, picture.height), 0, 0);
+      draw();
     }
 
     // The image under a point of the canvas: the topmost whose rectangle holds it.
-    function imageAt(x, y) {
-      for (let i = images.length - 1; i >= 0; --i) {
-        const image = images[i];
-        const ix = x + left - image.x;
-        const iy = y + top - image.y;
-        if (ix >= 0 && iy >= 0 && ix < image.width && iy < image.height) {
-          return image;
+    function overPlot(x, y) {
+      for (const strip of strips) {
+        if (x >= strip.x && y >= strip.y && x < strip.x + strip.width && y < strip.y + strip.height) {
+          return false;
         }
       }
-      return null;
+      return x >= plot.x && y >= plot.y && x < plot.x + plot.width && y < plot.y + plot.height;
     }
 
+    // A client point in chart pixels: device pixels of the canvas over the scale.
     function canvasPoint(event) {
       const bounds = canvas.getBoundingClientRect();
       return {
-        x: Math.floor(((event.clientX - bounds.left) * width) / bounds.width),
-        y: Math.floor(((event.clientY - bounds.top) * height) / bounds.height),
+        x: Math.floor(((event.clientX - bounds.left) * canvas.width) / bounds.width / scale),
+        y: Math.floor(((event.clientY - bounds.top) * canvas.height) / bounds.height / scale),
       };
     }
 
-    const moveTo = (x, y) => run(() => api()._qz_pointer(x, y));
-    const toChart = (point) => ({ x: point.x + left - plot.x, y: point.y + top - plot.y });
+    const moveTo = (point) => send({ type: 'pointer', x: point.x - plot.x, y: point.y - plot.y });
 
     // The chart receives moves over itself where no strip lies above it, and every move
     // while it holds the pointer: a button pressed over it, or a finger put down on it.
     let holding = null;
     canvas.addEventListener('pointerdown', (event) => {
       const point = canvasPoint(event);
-      if (imageAt(point.x, point.y) !== plot || (event.pointerType === 'mouse' && event.button !== 0)) {
+      if (!overPlot(point.x, point.y) || (event.pointerType === 'mouse' && event.button !== 0)) {
         return;
       }
       holding = event.pointerId;
       canvas.setPointerCapture(event.pointerId);
       if (event.pointerType !== 'mouse') {
         event.preventDefault();
-        const at = toChart(point);
-        moveTo(at.x, at.y);
+        moveTo(point);
       }
     });
     canvas.addEventListener('pointermove', (event) => {
       const point = canvasPoint(event);
-      if (holding === event.pointerId || (holding === null && imageAt(point.x, point.y) === plot)) {
-        const at = toChart(point);
-        moveTo(at.x, at.y);
+      if (holding === event.pointerId || (holding === null && overPlot(point.x, point.y))) {
+        moveTo(point);
       }
     });
     const release = (event) => {
@@ -361,9 +368,12 @@ var Module = (function () {
 
     // From the keyboard the arrow keys move a pointer over the chart, one column or row a
     // press (ten with Page Up and Page Down), Home and End to its first and last column.
-    const keyPointer = { x: 1, y: Math.floor(plot.height / 2) };
+    const keyPointer = { x: 1, y: null };
     canvas.addEventListener('keydown', (event) => {
       const lastColumn = plot.width - 1;
+      if (keyPointer.y === null) {
+        keyPointer.y = Math.floor(plot.height / 2);
+      }
       const moves = {
         ArrowLeft: [-1, 0],
         ArrowRight: [1, 0],
@@ -384,98 +394,199 @@ var Module = (function () {
         return;
       }
       event.preventDefault();
-      moveTo(keyPointer.x, keyPointer.y);
+      send({ type: 'pointer', x: keyPointer.x, y: keyPointer.y });
     });
 
-    canvas.setAttribute('aria-label', text(api()._qz_control_caption(idOf('GroupBox5'))));
-    layOut();
-    return { paint, scale: () => scale, width, height };
-  }
+    let ratio = window.devicePixelRatio || 1;
+    const watchRatio = () => {
+      window
+        .matchMedia(`(resolution: ${ratio}dppx)`)
+        .addEventListener('change', () => {
+          ratio = window.devicePixelRatio || 1;
+          layOut();
+          watchRatio();
+        }, { once: true });
+    };
+    watchRatio();
+    window.addEventListener('resize', layOut);
+    return { paint, layOut, place, scale: () => scale };
+  })();
 
   // The chart's text alternative: the table of the last distribution. Its rows are kept and
-  // only their values rewritten: building some hundred elements anew took most of a click.
-  function showValues() {
+  // only their values rewritten.
+  function showValues(texts) {
     const rows = element('valueRows');
-    const size = api()._qz_table_size();
-    while (rows.rows.length > size) {
+    while (rows.rows.length > texts.length) {
       rows.deleteRow(-1);
     }
-    for (let k = rows.rows.length; k < size; ++k) {
+    for (let k = rows.rows.length; k < texts.length; ++k) {
       const row = rows.insertRow();
       const index = document.createElement('th');
       index.scope = 'row';
       index.textContent = String(k);
       row.append(index, document.createElement('td'));
     }
-    for (let k = 0; k < size; ++k) {
+    texts.forEach((entry, k) => {
       const value = rows.rows[k].cells[1];
-      const entry = text(api()._qz_table_entry(k));
       if (value.textContent !== entry) {
         value.textContent = entry;
       }
-    }
+    });
   }
 
-  // --- Start: the controls from the window's tables, then the window is shown ------------
-  function start() {
-    const count = api()._qz_control_count();
-    for (let id = 0; id < count; ++id) {
-      const name = text(api()._qz_control_name(id));
-      controlIds.set(name, id);
-      controlNames[id] = name;
+  // --- A link that shares a pool: #ts=10&w=0,1,0,1,0,0&s=10&max=20 -----------------------
+  const dice = ['udw4', 'udw6', 'udw8', 'udw10', 'udw12', 'udw20'];
+  let fragmentShown = location.hash;
+  let touched = false; // the fragment follows the controls once the user has changed one
+
+  function fragmentOfControls() {
+    return (
+      `#ts=${kept.get('udTS')}&w=${dice.map((name) => kept.get(name)).join(',')}` +
+      `&s=${kept.get('udS')}&max=${kept.get('udmax')}`
+    );
+  }
+
+  function followFragment() {
+    if (!touched || answered !== sent) {
+      return;
     }
-    document.title = text(api()._qz_window_caption(0));
-    for (const caption of document.querySelectorAll('[data-window-caption]')) {
-      caption.textContent = text(api()._qz_window_caption(Number(caption.dataset.windowCaption)));
+    const fragment = fragmentOfControls();
+    if (fragment !== location.hash) {
+      history.replaceState(history.state, '', fragment);
     }
-    for (const holder of document.querySelectorAll('[data-updown]')) {
-      buildUpDown(holder);
-    }
-    for (const shown of document.querySelectorAll('[data-caption]')) {
-      if (controlIds.has(shown.dataset.caption)) {
-        shown.textContent = text(api()._qz_control_caption(idOf(shown.dataset.caption)));
+    fragmentShown = location.hash;
+  }
+
+  // The address's values set through the same steps as the user's: the step first (it fills
+  // the dice), then the dice, the threshold and the maximum. A value beyond its range goes
+  // to the nearest end; anything malformed is passed over.
+  function openFragment(hash) {
+    const fields = new Map();
+    for (const part of hash.replace(/^#/, '').split('&')) {
+      const at = part.indexOf('=');
+      if (at > 0) {
+        fields.set(part.slice(0, at), part.slice(at + 1));
       }
     }
-    element('lblP').textContent = text(api()._qz_control_caption(idOf('lblP')));
-    for (const item of document.querySelectorAll('[data-menu]')) {
-      const index = Number(item.dataset.menu);
-      item.textContent = withoutMark(text(api()._qz_menu_caption(index)));
-      item.addEventListener('click', () => run(() => api()._qz_menu(index)));
+    const setTyped = (name, text) => {
+      const number = wholeNumber(text);
+      if (number === null) {
+        return;
+      }
+      const { minimum, maximum, input } = upDowns.get(name);
+      const position = clampTyped(number, minimum, maximum);
+      input.value = String(position);
+      setUpDown(name, position);
+    };
+    if (fields.has('ts')) {
+      setTyped('udTS', fields.get('ts'));
     }
-    const info = element('infoLabels');
-    for (let i = 0; i < api()._qz_info_count(); ++i) {
-      const line = document.createElement('p');
-      line.className = `info-${i}`;
-      line.textContent = text(api()._qz_info_caption(i));
-      info.append(line);
+    if (fields.has('w')) {
+      const counts = fields.get('w').split(',');
+      if (counts.length === dice.length) {
+        counts.forEach((count, i) => setTyped(dice[i], count));
+      }
     }
-    for (const close of document.querySelectorAll('[data-close]')) {
-      close.addEventListener('click', () => close.closest('dialog').close());
+    if (fields.has('s')) {
+      setTyped('udS', fields.get('s'));
     }
-    for (const name of ['btncalc', 'btndraw']) {
-      element(name).addEventListener('click', () => {
-        run(() => api()._qz_button(idOf(name)));
-        if (name === 'btndraw') {
-          showValues();
-        }
-      });
+    if (fields.has('max')) {
+      setTyped('udmax', fields.get('max'));
     }
-    chart = buildChart();
-    window.addEventListener('languagechange', () => run(() => api()._qz_language_changed()));
-    run(() => api()._qz_start());
-    element('frmQZ').removeAttribute('aria-busy');
-    document.documentElement.dataset.ready = 'true';
-    // Once the page is shown: the first click would otherwise wait for the browser's
-    // optimising compiler.
-    setTimeout(() => {
-      run(() => api()._qz_warm_up());
-      document.documentElement.dataset.warm = 'true';
-    }, 0);
   }
 
-  return {
-    qzView: view,
-    onRuntimeInitialized: start,
-    printErr: (message) => console.error(message),
+  function share() {
+    const url = location.href;
+    const status = element('shareStatus');
+    const button = element('share');
+    if (navigator.share) {
+      navigator.share({ title: document.title, url }).then(() => {
+        status.textContent = button.dataset.shared;
+      }, () => {});
+      return;
+    }
+    const copied = () => {
+      status.textContent = `${button.dataset.copied}: ${url}`;
+    };
+    const failed = () => {
+      status.textContent = url;
+    };
+    if (navigator.clipboard && navigator.clipboard.writeText) {
+      navigator.clipboard.writeText(url).then(copied, failed);
+    } else {
+      failed();
+    }
+  }
+
+  // --- Start ------------------------------------------------------------------------------
+  for (const holder of document.querySelectorAll('[data-updown]')) {
+    bindUpDown(holder);
+  }
+  for (const [name, upDown] of upDowns) {
+    void upDown;
+    valueLabelOf.set(
+      { udTS: 'lblTS', udS: 'lblS', udmax: 'lblmax', udw4: 'lblw4', udw6: 'lblw6', udw8: 'lblw8',
+        udw10: 'lblw10', udw12: 'lblw12', udw20: 'lblw20' }[name],
+      name,
+    );
+  }
+  for (const name of ['btncalc', 'btndraw']) {
+    element(name).addEventListener('click', () => {
+      // A value typed and not yet committed counts first, as leaving the field would.
+      const focused = document.activeElement;
+      if (focused && upDowns.has(focused.id)) {
+        commit(focused.id);
+      }
+      ++commands;
+      showBusy();
+      send({ type: 'button', name });
+    });
+  }
+  for (const item of document.querySelectorAll('[data-menu]')) {
+    item.addEventListener('click', () =>
+      // The name as typed: the core makes the download's name of it.
+      send({ type: 'menu', item: Number(item.dataset.menu), fileName: element('exportName').value }),
+    );
+  }
+  element('share').addEventListener('click', share);
+  for (const close of document.querySelectorAll('[data-close]')) {
+    close.addEventListener('click', () => close.closest('dialog').close());
+  }
+  element('frmInfo').addEventListener('keydown', (event) => {
+    if (event.key === 'Escape') {
+      element('frmInfo').close();
+    }
+  });
+  window.addEventListener('hashchange', () => {
+    if (location.hash !== fragmentShown) {
+      fragmentShown = location.hash;
+      touched = true;
+      openFragment(location.hash);
+    }
+  });
+  window.addEventListener('languagechange', () => send({ type: 'language', language: navigator.language }));
+
+  send({ type: 'start', language: navigator.language });
+  if (location.hash.length > 1) {
+    touched = true;
+    openFragment(location.hash);
+  }
+  send({ type: 'warm-up' });
+  chart.layOut();
+
+  // Served from a web host, the site keeps its files for offline use (sw.js); the one-file
+  // page needs no such thing.
+  if (!element('coreSource') && 'serviceWorker' in navigator && location.protocol !== 'file:') {
+    window.addEventListener('load', () => {
+      navigator.serviceWorker.register('sw.js').catch((error) => console.warn(error.message));
+    });
+  }
+
+  // For tests and tools: the channel to the core, and a promise for the moment every event
+  // sent has been answered.
+  window.qzCore = {
+    send,
+    took: () => lastTook,
+    idle: () => (answered === sent ? Promise.resolve() : new Promise((resolve) => idleWaiters.push(resolve))),
   };
 })();
