@@ -38,9 +38,20 @@ rm -rf "$out"
 mkdir -p "$out"
 zip_file=$out/QZ-Rechner-$version-win64.zip
 (cd "$(dirname "$exe")" && zip -q -X -j "$zip_file" pQZ.exe)
+# The installer's texts from the catalog, UTF-8 with the byte-order mark makensis reads it by.
+catalog_text() {
+    sed -n "s/^QZ_TEXT($1, \"\(.*\)\")\$/\1/p" "$root/window/texts.inc"
+}
+texts=$out/texts.nsh
+{
+    printf '\xef\xbb\xbf'
+    echo "!define PRODUCT \"$(catalog_text InfoTitle)\""
+    echo "!define TEXT_INSTALL_RUNNING \"$(catalog_text InstallWhileRunning | sed 's/%s/${PRODUCT}/')\""
+    echo "!define TEXT_UNINSTALL_RUNNING \"$(catalog_text UninstallWhileRunning | sed 's/%s/${PRODUCT}/')\""
+} >"$texts"
 installer=$out/QZ-Rechner-Setup-$version.exe
 makensis -V2 -DVERSION="$version" -DEXE="$exe" -DICON="$root/data/icons/org.example.qzrechner.ico" \
-    -DOUTFILE="$installer" "$root/ui/win32/installer.nsi" >&2
+    -DTEXTS="$texts" -DOUTFILE="$installer" "$root/ui/win32/installer.nsi" >&2
 echo "$exe"
 echo "$zip_file"
 echo "$installer"

@@ -33,6 +33,16 @@ map_umlaut_key() {
 # A new prefix in the session folder, created once per session; wine's first start in it
 # takes its time, the programs after it a fraction of a second.
 start_wine_prefix() {
+    # Debian installs the commands as wine-stable, wineserver-stable, ...; the plain names
+    # come from its alternatives, which a minimal system may lack.
+    if ! command -v wine >/dev/null && command -v wine-stable >/dev/null; then
+        mkdir -p "$session_dir/bin"
+        local command
+        for command in wine wineboot winepath wineserver; do
+            ln -sf "$(command -v "$command-stable")" "$session_dir/bin/$command"
+        done
+        export PATH=$session_dir/bin:$PATH
+    fi
     export WINEPREFIX=$session_dir/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
     export WINEARCH=win64
     map_umlaut_key

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # The installer under wine, silently (/S): pQZ.exe in Program Files, the Start-menu entry and
-# the uninstaller entry are there; the uninstaller (/S) removes all three. Argument: the
-# installer.
+# the uninstaller entry are there. While the installed program runs, the installer and the
+# uninstaller refuse: exit code 2 when silent (the uninstaller's own code with _?=, as its
+# usual start hands the work to a copy and returns at once), a message otherwise, and
+# nothing replaced or removed. Once the program has ended, the uninstaller (/S) removes all
+# three. Argument: the installer.
 set -euo pipefail
 installer=$1
 here=$(cd "$(dirname "$0")" && pwd)
@@ -26,9 +29,60 @@ bounded 30 "wine reg query" wine reg query "$key" /v DisplayName 2>/dev/null | g
     session_fail "no uninstaller entry"
 echo "installed: $folder/pQZ.exe, the Start-menu entry and the uninstaller entry"
 
+uninstaller=$(winepath -w "$folder/Deinstallieren.exe")
+# _?= runs the uninstaller in place and gives its exit code; it takes the folder unquoted,
+# and wine quotes an argument with a space, so the folder's short name.
+in_place="_?=$(winepath -s "$(winepath -w "$folder")")"
+start_wine_program "$folder/pQZ.exe"
+touch -d '2001-01-01' "$folder/pQZ.exe"
+set +e
+bounded 120 "the installer" wine "$installer" /S
+status=$?
+bounded 60 "the uninstaller" wine "$uninstaller" /S "$in_place"
+un_status=$?
+set -e
+((status == 2)) || session_fail "the installer ended with $status while the program ran, not 2"
+((un_status == 2)) || session_fail "the uninstaller ended with $un_status while the program ran, not 2"
+[[ $(stat -c %Y "$folder/pQZ.exe") == $(date -d 2001-01-01 +%s) ]] ||
+    session_fail "the installer replaced the running pQZ.exe"
+bounded 60 "the uninstaller" wine "$uninstaller" /S ||
+    session_fail "the uninstaller's usual start failed"
+sleep 5
+[[ -f $folder/pQZ.exe && -f $folder/Deinstallieren.exe && -f $link ]] ||
+    session_fail "the uninstaller removed files while the program ran"
+bounded 30 "wine reg query" wine reg query "$key" /v DisplayName >/dev/null 2>&1 ||
+    session_fail "the uninstaller removed its entry while the program ran"
+echo "while the program runs: installer and uninstaller refuse silently with exit code 2"
+
+# Not silent: the message, which OK closes; then the same refusal.
+bounded 60 "the uninstaller with its message" wine "$uninstaller" "$in_place" &
+refusing=$!
+message_box() {
+    box=$(xdotool search --onlyvisible --name 'Deinstallation' 2>/dev/null | head -n1) || true
+    [[ -n $box ]]
+}
+wait_for 60 message_box || session_fail "no message while the program runs"
+xdotool windowactivate "$box" 2>/dev/null || true
+sleep 0.5
+xdotool key --window "$box" Return 2>/dev/null
+set +e
+wait "$refusing"
+status=$?
+set -e
+((status == 2)) || session_fail "the uninstaller ended with $status after its message, not 2"
+[[ -f $folder/pQZ.exe ]] || session_fail "the uninstaller removed pQZ.exe after its message"
+echo "the uninstaller's message shown; nothing removed"
+
+# The program ends; now the uninstaller may work.
+click_design 2 2
+xdotool key alt+F4
+program_gone() { ! running "$program_pid"; }
+wait_for 30 program_gone || session_fail "the program did not end"
+program_pid=""
+sleep 1
+
 # The uninstaller copies itself away and returns at once; its copy does the work.
-bounded 60 "the uninstaller" wine "$(winepath -w "$folder/Deinstallieren.exe")" /S ||
-    session_fail "the uninstaller failed"
+bounded 60 "the uninstaller" wine "$uninstaller" /S || session_fail "the uninstaller failed"
 removed() { [[ ! -e $folder && ! -e $link ]]; }
 wait_for 60 removed || session_fail "the uninstaller left $(ls "$folder" "$link" 2>&1 | tr '\n' ' ')"
 entry_gone() { ! bounded 30 "wine reg query" wine reg query "$key" >/dev/null 2>&1; }

@@ -1,11 +1,14 @@
 ; The installer of pQZ.exe: Program Files, a Start-menu entry and an uninstaller entry.
 ; makensis -DVERSION=1.0 -DEXE=path/to/pQZ.exe -DICON=path/to/icon.ico -DOUTFILE=Setup.exe
+;          -DTEXTS=path/to/texts.nsh (PRODUCT and the TEXT_ defines, from window/texts.inc)
 Unicode true
 Target amd64-unicode
 SetCompressor /SOLID lzma
 
-!define PRODUCT "Wahrscheinlichkeitsrechner QZ"
+!include "${TEXTS}"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\QZ-Rechner"
+; Held by every running pQZ.exe (kRunningMutex in ui/win32/program.h).
+!define RUNNING_MUTEX "QZ-Rechner.pQZ.running"
 
 Name "${PRODUCT}"
 OutFile "${OUTFILE}"
@@ -23,12 +26,32 @@ VIAddVersionKey /LANG=1031 "LegalCopyright" "QZ-Projekt"
 
 LoadLanguageFile "${NSISDIR}\Contrib\Language files\German.nlf"
 
+; A running copy is neither replaced nor removed: the message (skipped when silent), then
+; exit code 2. Checked at the start and again right before the files are touched.
+!macro REFUSE_WHILE_RUNNING MESSAGE
+    System::Call 'kernel32::OpenMutexW(i 0x00100000, i 0, w "${RUNNING_MUTEX}") p .r0'
+    StrCmp $0 0 +5
+    System::Call 'kernel32::CloseHandle(p r0)'
+    MessageBox MB_OK|MB_ICONSTOP "${MESSAGE}" /SD IDOK
+    SetErrorLevel 2
+    Quit
+!macroend
+
+Function .onInit
+    !insertmacro REFUSE_WHILE_RUNNING "${TEXT_INSTALL_RUNNING}"
+FunctionEnd
+
+Function un.onInit
+    !insertmacro REFUSE_WHILE_RUNNING "${TEXT_UNINSTALL_RUNNING}"
+FunctionEnd
+
 Page directory
 Page instfiles
 UninstPage uninstConfirm
 UninstPage instfiles
 
 Section
+    !insertmacro REFUSE_WHILE_RUNNING "${TEXT_INSTALL_RUNNING}"
     SetShellVarContext all
     SetOutPath "$INSTDIR"
     File "/oname=pQZ.exe" "${EXE}"
@@ -46,6 +69,7 @@ Section
 SectionEnd
 
 Section "Uninstall"
+    !insertmacro REFUSE_WHILE_RUNNING "${TEXT_UNINSTALL_RUNNING}"
     SetShellVarContext all
     Delete "$SMPROGRAMS\${PRODUCT}.lnk"
     Delete "$INSTDIR\pQZ.exe"

@@ -1,8 +1,14 @@
-// The Win32 program's arithmetic without the API: design pixels at a scale and back, and the
-// texts of its error box.
-#include "ui/win32/scaling.h"
+// The Win32 program's own parts without the API: design pixels at a scale and back, and what
+// its error box shows.
+#include "ui/win32/error_text.h"
+#include "ui/win32/window_scale.h"
+
+#include "tests/support/error_box_cases.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <stdexcept>
 
 #include <string>
 
@@ -57,35 +63,36 @@ INSTANTIATE_TEST_SUITE_P(Scales, DesignPixelTest,
                              return std::string(info.param.name);
                          });
 
-TEST(ApplicationTitleTest, FileNameWithoutFolderAndExtensionLowerAfterTheFirst) {
-    EXPECT_EQ(ApplicationTitle(L"C:\\Program Files\\QZ-Rechner\\pQZ.exe"), L"pqz");
-    EXPECT_EQ(ApplicationTitle(L"Z:/tmp/PQZ.EXE"), L"Pqz");
-    EXPECT_EQ(ApplicationTitle(L"pQZ"), L"pqz");
-    EXPECT_EQ(ApplicationTitle(L"C:\\a.b\\Rechner.v1.exe"), L"Rechner.v1");
+TEST(ErrorBoxTest, CaptionIsTheProgramsTitle) {
+    const auto caption = [](std::string_view path) {
+        return ErrorBoxFor(path, std::make_exception_ptr(std::runtime_error("x"))).caption;
+    };
+    EXPECT_EQ(caption("C:\\Program Files\\QZ-Rechner\\pQZ.exe"), "pqz");
+    EXPECT_EQ(caption("Z:/tmp/PQZ.EXE"), "Pqz");
 }
 
-struct ErrorTextCase {
-    const char* name;
-    const char* message;
-    const char* shown;
-};
+// The shared table of every front end: the same failure shows the same text on Windows.
+class ErrorBoxTextTest : public testing::TestWithParam<testing_support::ErrorBoxCase> {};
 
-class ErrorBoxTextTest : public testing::TestWithParam<ErrorTextCase> {};
-
-TEST_P(ErrorBoxTextTest, PeriodOnlyAfterACharacterAboveIt) {
-    EXPECT_EQ(ErrorBoxText(GetParam().message), GetParam().shown);
+TEST_P(ErrorBoxTextTest, AsEveryFrontEndShowsIt) {
+    const std::string message(GetParam().message);
+    EXPECT_EQ(ErrorBoxFor("pQZ.exe", std::make_exception_ptr(std::runtime_error(message))).text,
+              GetParam().shown);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Messages, ErrorBoxTextTest,
-    testing::Values(ErrorTextCase{"Letter", "Dateizugriff verweigert", "Dateizugriff verweigert."},
-                    ErrorTextCase{"Period", "Fertig.", "Fertig."},
-                    ErrorTextCase{"CharacterBelowPeriod", "E/A-Fehler -", "E/A-Fehler -"},
-                    ErrorTextCase{"Slash", "Pfad /", "Pfad /."},
-                    ErrorTextCase{"Digit", "E/A-Fehler 32", "E/A-Fehler 32."},
-                    ErrorTextCase{"UmlautAtTheEnd", "Ungültig: ü", "Ungültig: ü."},
-                    ErrorTextCase{"Empty", "", ""}),
-    [](const testing::TestParamInfo<ErrorTextCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Shared, ErrorBoxTextTest,
+                         testing::ValuesIn(testing_support::kErrorBoxCases),
+                         [](const testing::TestParamInfo<testing_support::ErrorBoxCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST(ErrorBoxTest, AFailureWithoutAMessageShowsTheUnknownFailure) {
+    const auto unknown =
+        std::find_if(testing_support::kErrorBoxCases.begin(), testing_support::kErrorBoxCases.end(),
+                     [](const auto& row) { return row.name == "UnknownFailure"; });
+    ASSERT_NE(unknown, testing_support::kErrorBoxCases.end());
+    EXPECT_EQ(ErrorBoxFor("pQZ.exe", std::make_exception_ptr(42)).text, unknown->shown);
+}
 
 } // namespace
 } // namespace qz::win32

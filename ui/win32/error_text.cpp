@@ -1,0 +1,11 @@
+#include "ui/win32/error_text.h"
+
+#include "window/front_end.h"
+
+namespace qz::win32 {
+
+ErrorBoxContent ErrorBoxFor(std::string_view programPath, std::exception_ptr failure) {
+    return {ProgramTitle(programPath), ErrorBoxText(FailureMessage(failure))};
+}
+
+} // namespace qz::win32

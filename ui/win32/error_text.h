@@ -1,0 +1,20 @@
+#pragma once
+
+// What the error box of an exception that left a handler shows, apart from the API: the
+// rule and the words are the room's (window/front_end.h), shared with every front end.
+
+#include <exception>
+#include <string>
+#include <string_view>
+
+namespace qz::win32 {
+
+struct ErrorBoxContent {
+    std::string caption; // the program's title, "pqz" for pQZ.exe
+    std::string text;    // the failure's message, "." appended by the shared rule
+};
+
+// programPath: the running program's file (UTF-8).
+ErrorBoxContent ErrorBoxFor(std::string_view programPath, std::exception_ptr failure);
+
+} // namespace qz::win32
