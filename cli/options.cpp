@@ -2,11 +2,13 @@
 
 #include "cli/escape.h"
 #include "probability/number_text.h"
+#include "version.h"
 
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
 #include <charconv>
+#include <utility>
 #include <vector>
 
 namespace qz::cli {
@@ -179,6 +181,7 @@ std::unique_ptr<CLI::App> MakeParser(Values& values, Commands& commands) {
         "qzcalc");
     app->get_formatter()->column_width(kNameColumn);
     app->require_subcommand(1);
+    app->set_version_flag("-V,--version", "qzcalc " QZ_VERSION, "Print the version and exit");
     app->footer(Wrapped("'qzcalc COMMAND --help' shows the options of a command. Exit status: 0 "
                         "done, 1 input/output error (German message), 2 bad arguments.",
                         kHelpWidth));
@@ -218,6 +221,13 @@ std::unique_ptr<CLI::App> MakeParser(Values& values, Commands& commands) {
 // of an argument in it (the value after "=", a piece of a list) escaped, on one line.
 std::string EscapedMessage(std::string message, std::span<const std::string> args) {
     std::vector<std::string> pieces(args.begin(), args.end());
+    for (const std::string& arg : args) {
+        // The value of "--name=value", which the parser repeats on its own.
+        if (const auto equals = arg.find('=');
+            arg.starts_with("--") && equals != std::string::npos) {
+            pieces.push_back(arg.substr(equals + 1));
+        }
+    }
     std::sort(pieces.begin(), pieces.end(),
               [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
     std::string escaped;
@@ -257,6 +267,81 @@ std::string ExtrasMessage(const std::vector<std::string>& extras) {
     return message;
 }
 
+// Whether the command line starts with an option; before the command only --help and
+// --version are known, and neither gets to an error.
+bool StartsWithAnOption(std::span<const std::string> args) {
+    return !args.empty() && args.front().size() > 1 && args.front().starts_with('-');
+}
+
+// Whether name is an option that takes a value in any command.
+bool TakesValue(const CLI::App& app, const std::string& name) {
+    for (const CLI::App* command : app.get_subcommands({})) {
+        const CLI::Option* option = command->get_option_no_throw(name);
+        if (option != nullptr && option->get_type_size_max() > 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The arguments as the parser is to see them, up to a "--": "--name=" with nothing after
+// the "=" gives name the empty value (the parser would take the next argument instead),
+// and a word with a single dash other than -h and a negative number is refused (the parser
+// would read "-hex" as -h -e -x and print the help).
+std::vector<std::string> Prepared(const CLI::App& app, std::span<const std::string> args) {
+    std::vector<std::string> words;
+    bool options = true;
+    bool value = false; // the word is the value of the option before it ("--output -x.xls")
+    for (const std::string& arg : args) {
+        const bool isValue = std::exchange(value, false);
+        if (!options || isValue) {
+            words.push_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            options = false;
+        } else if (arg.size() > 2 && arg.starts_with("--") && arg.back() == '=' &&
+                   arg.find('=') == arg.size() - 1 &&
+                   TakesValue(app, arg.substr(0, arg.size() - 1))) {
+            words.push_back(arg.substr(0, arg.size() - 1));
+            words.emplace_back();
+            continue;
+        } else if (arg.starts_with("--") && arg.find('=') == std::string::npos) {
+            value = TakesValue(app, arg);
+        } else if (arg.size() > 2 && arg[0] == '-' && arg[1] != '-' &&
+                   !(arg[1] >= '0' && arg[1] <= '9')) {
+            throw OptionError("unknown option " + Quoted(arg) +
+                              ": options are -h and names that begin with '--'");
+        }
+        words.push_back(arg);
+    }
+    return words;
+}
+
+// The command whose help "--help" or "-h" anywhere before a "--" asks for: the command's
+// name, "" for qzcalc's own; nullopt when no help is asked for.
+std::optional<std::string> HelpAskedFor(const CLI::App& app, std::span<const std::string> args) {
+    std::optional<std::string> command;
+    bool asked = false;
+    for (const std::string& arg : args) {
+        if (arg == "--") {
+            break;
+        }
+        if (arg == "--help" || arg == "-h") {
+            asked = true;
+        } else if (!command && !arg.starts_with('-')) {
+            const auto commands = app.get_subcommands({});
+            const bool known = std::any_of(commands.begin(), commands.end(),
+                                           [&](const CLI::App* c) { return c->get_name() == arg; });
+            command = known ? arg : std::string();
+        }
+    }
+    if (!asked) {
+        return std::nullopt;
+    }
+    return command.value_or(std::string());
+}
+
 } // namespace
 
 Request ParseCommandLine(std::span<const std::string> args) {
@@ -264,15 +349,30 @@ Request ParseCommandLine(std::span<const std::string> args) {
     Commands commands;
     const std::unique_ptr<CLI::App> app = MakeParser(values, commands);
 
+    const std::vector<std::string> words = Prepared(*app, args);
     std::vector<const char*> argv{"qzcalc"};
-    for (const std::string& arg : args) {
-        argv.push_back(arg.c_str());
+    if (const auto command = HelpAskedFor(*app, words)) {
+        // The help of that command whatever else the line holds, as before any check.
+        if (!command->empty()) {
+            argv.push_back(command->c_str());
+        }
+        argv.push_back("--help");
+    } else {
+        for (const std::string& arg : words) {
+            argv.push_back(arg.c_str());
+        }
     }
     try {
         app->parse(static_cast<int>(argv.size()), argv.data());
     } catch (const CLI::CallForHelp&) {
         return Request{std::nullopt, app->help()};
+    } catch (const CLI::CallForVersion&) {
+        return Request{std::nullopt, "qzcalc " QZ_VERSION "\n"};
     } catch (const CLI::RequiredError& error) {
+        // CLI11 would say only that the command is missing.
+        if (app->get_subcommands().empty() && StartsWithAnOption(args)) {
+            throw OptionError("unknown option " + Quoted(args.front()));
+        }
         // CLI11 says only that a command is missing, also when an unknown one was given.
         if (app->get_subcommands().empty() && !args.empty() && !args.front().starts_with('-')) {
             throw OptionError("unknown command " + Quoted(args.front()) +
@@ -280,8 +380,12 @@ Request ParseCommandLine(std::span<const std::string> args) {
         }
         throw OptionError(EscapedMessage(error.what(), args));
     } catch (const CLI::ExtrasError&) {
+        const std::vector<std::string> extras = app->remaining(true);
+        if (StartsWithAnOption(args) && !extras.empty() && extras.front() == args.front()) {
+            throw OptionError("unknown option " + Quoted(args.front()));
+        }
         // CLI11 would list every one of them; a few tell enough and keep the line short.
-        throw OptionError(ExtrasMessage(app->remaining(true)));
+        throw OptionError(ExtrasMessage(extras));
     } catch (const CLI::ParseError& error) {
         throw OptionError(EscapedMessage(error.what(), args));
     }

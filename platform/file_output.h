@@ -48,32 +48,41 @@ private:
 };
 
 // Creates the file at path (UTF-8), or replaces it when it exists, with what fill writes.
-// Throws InOutError at the first step that fails, also when fill throws it.
+// Throws InOutError at the first step that fails, also when fill throws it. The order of
+// the decisions is written once (platform/write_policy.h); each system supplies its steps.
 //
 // What every implementation keeps to:
 // - A file of its own (a plain file, or the file at the end of a chain of links) is replaced
 //   as a whole or not at all: the bytes go to a new file beside it, are flushed to the disk,
-//   and only then take the name over. On Linux the new file has no name until then, so a
-//   kill at any earlier moment leaves nothing; where it must have one (a hidden name), it is
-//   removed on SIGTERM, SIGINT and SIGHUP. On any failure, also an exception out of fill,
-//   the new file is removed: an existing file keeps its content, a missing one stays
-//   missing. Concurrent writers leave one complete output.
+//   and only then take the name over. On Linux the new file has no name until just before
+//   the rename; where it has one (a hidden name with the writer's process ID and start), it
+//   is removed on SIGTERM, SIGINT and SIGHUP, and what a kill leaves is removed by the next
+//   export into that folder (never the file of a writer that still runs). On any failure,
+//   also an exception out of fill, the new file is removed: an existing file keeps its
+//   content, a missing one stays missing. Concurrent writers leave one complete output.
 // - Kept of a replaced file: its mode, owner, group, extended attributes and access ACL
 //   (on Windows what ReplaceFileW keeps: ACL and attributes). A link stays a link. A new
 //   file is created as any program creates one (0666 less the umask, or the folder's
 //   default ACL).
 // - Written in place instead, so that nothing of that is lost: a file with more than one
 //   hard link (every name shows the new content), a file whose owner, group, attributes or
-//   mode a new file could not take (another user's file), and a writable file in a folder
-//   that takes no new file or does not let it be replaced (sticky). The bytes are gathered
-//   first and their room reserved, so a full disk or a quota leaves the old content whole;
-//   then they are written from the start and the file is cut to their length.
+//   mode a new file could not take (another user's file), a writable file in a folder that
+//   takes no new file or does not let it be replaced (sticky), and on Windows a file that
+//   another program holds without sharing its removal. The old content is read and the
+//   new bytes gathered first, their room reserved without changing the length (a full disk
+//   or a quota leaves the old content whole); then they are written from the start in one
+//   write and the length set. When a step after the first changed byte fails, the old
+//   content and length are written back before the failure is reported. A kill during the
+//   write can still leave a mixture, never bytes that neither content holds.
 // - An existing file that its user may not write stays protected: the failure is reported
 //   as access denied, never replaced by the new file.
+// - A symbolic link in a sticky folder that everyone may write is followed only when it
+//   belongs to the user or to the folder's owner; otherwise access is denied.
 // - A name of one of the program's own open descriptors (/dev/stdout, /dev/fd/N,
 //   /proc/self/fd/N) is written through that descriptor at its offset, never emptied, so
 //   "> file" and ">> log" keep what the shell and others wrote there. Other targets that
-//   are no file of their own (devices such as /dev/null, pipes) are opened and written.
+//   are no file of their own (devices such as /dev/null, pipes) are opened and written; a
+//   FIFO without a reader fails at once.
 // - The message names the cause the user can act on (the folder, the name, the permission),
 //   the same as for a file written in place; never the hidden file's name.
 void WriteFile(const std::string& path, const std::function<void(ByteOutput&)>& fill);

@@ -181,8 +181,8 @@ void PoolExceedance::ExtendTo(std::int32_t d, std::int32_t c) {
         const std::int32_t stride = std::max(highest + 1, 2 * stride_);
         std::vector<Extended> wider(Index(n) * Index(stride));
         for (std::int32_t e = 0; e < n; ++e) {
-            std::copy_n(values_.data() + e * stride_, filled_[Index(e)] + 1,
-                        wider.data() + e * stride);
+            std::copy_n(values_.data() + Index(e) * Index(stride_), filled_[Index(e)] + 1,
+                        wider.data() + Index(e) * Index(stride));
         }
         values_ = std::move(wider);
         stride_ = stride;
@@ -195,7 +195,7 @@ void PoolExceedance::ExtendTo(std::int32_t d, std::int32_t c) {
         const std::int32_t start = std::min(filled_[Index(e - 1)] + 1, lastGroup);
         ExtendDieTables(type, top);
         const std::int32_t a = kDieTypes[type].sides;
-        Extended* row = values_.data() + (e - 1) * stride_;
+        Extended* row = values_.data() + Index(e - 1) * Index(stride_);
         const DieTables& tables = dieTables_[type];
         if (e < n) {
             products.Fill(tables.exact, a, row + stride_, start, top);

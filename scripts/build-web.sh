@@ -21,7 +21,7 @@ scripts/install-packages.sh "${packages[@]}"
 # emcc's JavaScript optimiser needs acorn from Debian's folder of node modules.
 export NODE_PATH=/usr/share/nodejs
 toolchain=$root/cmake/toolchains/emscripten.cmake
-build=build-web
+build="build-web"
 
 if [[ $tests == ON ]]; then
     # GoogleTest from Debian's sources, built once with the same toolchain (no threads in

@@ -3,8 +3,11 @@
 set -euo pipefail
 
 packages=(
-    # build
-    cmake g++ libgtest-dev libbenchmark-dev
+    # build (cmake only recommends make, and nothing is installed with its recommendations)
+    cmake make g++ libgtest-dev libbenchmark-dev
+    # the scripts: git (the file lists of the format check and the packages), and the
+    # certificates a clone over https needs
+    git ca-certificates
     # the command line of qzcalc (header-only)
     libcli11-dev
     # the desktop program

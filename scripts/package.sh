@@ -29,11 +29,8 @@ if [[ -n $unmet ]]; then
     scripts/install-packages.sh "${names[@]}"
 fi
 
-# The package's version is the project's; one place would drift from the other.
+# The packages' version, which CMakeLists.txt reads from the same line.
 version=$(dpkg-parsechangelog -l debian/changelog -SVersion)
-project_version=$(sed -n 's/^project(.*VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
-[[ $version == "$project_version" ]] ||
-    { echo "debian/changelog is at $version, CMakeLists.txt at $project_version" >&2; exit 1; }
 # Every time stamp in the packages is the changelog's, so the same sources give the same bytes.
 SOURCE_DATE_EPOCH=$(dpkg-parsechangelog -l debian/changelog -STimestamp)
 export SOURCE_DATE_EPOCH
@@ -82,6 +79,13 @@ fi
 unpacked=$(mktemp -d)
 trap 'rm -rf "$unpacked"' EXIT
 for deb in "$qzcalc" "$desktop"; do dpkg-deb -x "$deb" "$unpacked"; done
+said=$("$unpacked/usr/bin/qzcalc" --version)
+[[ $said == "qzcalc $version" ]] || { echo "the packaged qzcalc says '$said'" >&2; exit 1; }
+# The AppStream metadata lists each release with its own words, so the newest is written
+# there by hand: it must be the changelog's.
+newest=$(grep -o -m1 '<release version="[^"]*"' "$unpacked"/usr/share/metainfo/*.metainfo.xml)
+[[ $newest == "<release version=\"$version\"" ]] ||
+    { echo "the AppStream metadata's newest release is not $version: $newest" >&2; exit 1; }
 echo "Checking the desktop entry" >&2
 desktop-file-validate "$unpacked"/usr/share/applications/*.desktop >&2
 # --no-net: the project's web addresses are not reachable from the build machines.

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts the desktop program.
+# Installs what the desktop program needs and is missing, builds the program alone (no tests,
+# no benchmarks) into build-run/, and starts it. scripts/test.sh builds and runs the rest.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # Checked first: without a display there is nothing to start, so say so before installing
@@ -9,6 +10,9 @@ if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
         "(scripts/build.sh) and start it without one: xvfb-run build/ui/qt/pQZ" >&2
     exit 1
 fi
-scripts/install-deps.sh
-scripts/build.sh
-exec build/ui/qt/pQZ
+# cmake only recommends make, and packages are installed without recommendations.
+scripts/install-packages.sh cmake make g++ libcli11-dev qt6-base-dev libxcb1-dev \
+    fonts-liberation2 qt6-translations-l10n
+cmake --preset run >/dev/null
+cmake --build --preset run --parallel "$(nproc)"
+exec build-run/ui/qt/pQZ

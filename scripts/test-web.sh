@@ -41,7 +41,8 @@ cmake --build "$native" --parallel "$jobs" --target qzcalc window_reference >/de
 export QZ_PAGE=$page
 export QZ_SITE=$site
 export QZ_WEB_SOURCE=$root/ui/web
-export QZ_WEB_BUILD=$(dirname "$site")
+QZ_WEB_BUILD=$(dirname "$site")
+export QZ_WEB_BUILD
 export QZ_QZCALC=$root/$native/cli/qzcalc
 export QZ_WINDOW_REFERENCE=$root/$native/tests/web/window_reference
 QZ_FORM=page node --test tests/web/page.test.mjs

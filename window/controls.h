@@ -12,6 +12,7 @@
 // right-aligned one its right edge.
 
 #include "probability/dice.h"
+#include "version.h"
 #include "window/texts.h"
 
 #include <algorithm>
@@ -325,7 +326,7 @@ inline constexpr std::string_view kExportSuffix = Text(TextId::ExportSuffix);
 
 inline constexpr WindowFrame kInfoWindow{"frmInfo", Text(TextId::InfoCaption), 261, 81, 548, 265};
 
-// The version the info window shows after "v.": the one place it comes from the build.
+// The version the info window shows after "v.": debian/changelog's, through version.h.
 inline constexpr std::string_view kProgramVersion = QZ_VERSION;
 
 namespace controls_detail {

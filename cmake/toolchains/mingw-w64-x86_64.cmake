@@ -10,7 +10,8 @@ set(QZ_TARGET_TRIPLE x86_64-w64-mingw32)
 set(CMAKE_C_COMPILER ${QZ_TARGET_TRIPLE}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${QZ_TARGET_TRIPLE}-g++-posix)
 set(CMAKE_RC_COMPILER ${QZ_TARGET_TRIPLE}-windres)
-set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
+# No link time in the PE header (nor the checksum it changes): one commit, the same bytes.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -Wl,--no-insert-timestamp")
 
 set(CMAKE_FIND_ROOT_PATH /usr/${QZ_TARGET_TRIPLE})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)

@@ -4,6 +4,7 @@
 #include "platform/posix/error_kind.h"
 #include "platform/posix/removal_on_signal.h"
 #include "platform/posix/write_file.h"
+#include "platform/write_policy.h"
 
 #include <algorithm>
 #include <array>
@@ -11,19 +12,51 @@
 #include <climits>
 #include <cstdint>
 #include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
+#include <fstream>
 #include <optional>
+#include <signal.h>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <sys/file.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
-#ifdef __linux__
+// The Linux calls where the system has them, else what any POSIX system offers;
+// QZ_POSIX_FALLBACK forces the latter, so that it is built and tested on Linux as well.
+#if defined(__linux__) && !QZ_POSIX_FALLBACK
+#define QZ_HAVE_PROC 1
 #include <linux/magic.h>
 #include <sys/vfs.h>
+#else
+#define QZ_HAVE_PROC 0
+#endif
+#if defined(O_PATH) && !QZ_POSIX_FALLBACK
+#define QZ_HAVE_O_PATH 1
+#else
+#define QZ_HAVE_O_PATH 0
+#endif
+#if defined(O_TMPFILE) && QZ_HAVE_PROC
+#define QZ_HAVE_O_TMPFILE 1 // named later through /proc/self/fd
+#else
+#define QZ_HAVE_O_TMPFILE 0
+#endif
+#if defined(FALLOC_FL_KEEP_SIZE) && !QZ_POSIX_FALLBACK
+#define QZ_HAVE_FALLOCATE 1
+#else
+#define QZ_HAVE_FALLOCATE 0
+#endif
+#if __has_include(<sys/random.h>) && !QZ_POSIX_FALLBACK
+#include <sys/random.h>
+#endif
+#if defined(GRND_NONBLOCK) && !QZ_POSIX_FALLBACK
+#define QZ_HAVE_GETRANDOM 1
+#else
+#define QZ_HAVE_GETRANDOM 0
 #endif
 
 namespace qz::platform {
@@ -78,8 +111,17 @@ public:
     }
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
+    Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
 
     bool IsOpen() const { return fd_ >= 0; }
+
+    // Released without a check; then holding fd.
+    void Reset(int fd) {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+        fd_ = fd;
+    }
     int Fd() const { return fd_; }
 
     void Close() {
@@ -107,17 +149,7 @@ std::string NameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// Bytes kept in memory, for a write in place that must know its size before it starts.
-class MemoryOutput final : public ByteOutput {
-public:
-    void Write(std::string_view bytes) override { bytes_.append(bytes); }
-    const std::string& Bytes() const { return bytes_; }
-
-private:
-    std::string bytes_;
-};
-
-void WriteAt(int fd, std::string_view bytes, off_t offset) {
+void WriteAllAt(int fd, std::string_view bytes, off_t offset) {
     while (!bytes.empty()) {
         const ssize_t written = ::pwrite(fd, bytes.data(), bytes.size(), offset);
         if (written < 0) {
@@ -134,72 +166,115 @@ void WriteAt(int fd, std::string_view bytes, off_t offset) {
     }
 }
 
-// Makes room for the bytes in the file without changing a byte of it, so that a full disk
-// or a quota is found while the old content is still whole.
-void Reserve(int fd, off_t oldSize, std::string_view bytes) {
-    const auto size = static_cast<off_t>(bytes.size());
-#ifdef __linux__
-    int result;
-    do {
-        result = ::fallocate(fd, 0, 0, size);
-    } while (result != 0 && errno == EINTR);
-    if (result == 0) {
-        return;
+// Reads the first size bytes of the file; false when it may not be read.
+std::optional<std::string> ReadAt(int fd, std::uint64_t size) {
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n =
+            ::pread(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0 && errno == EBADF) {
+            return std::nullopt; // open for writing only
+        }
+        if (n < 0) {
+            Fail(errno);
+        }
+        if (n == 0) {
+            bytes.resize(done); // shorter than it was a moment ago
+            break;
+        }
+        done += static_cast<std::size_t>(n);
     }
-    if (errno != EOPNOTSUPP && errno != ENOSYS) {
-        Fail(errno);
-    }
-#endif
-    // No reservation on this file system: the part beyond the old end is written first,
-    // and taken off again when it does not fit. Overwriting the old bytes needs no new room
-    // (except on file systems that copy on write, and those reserve).
-    if (size > oldSize) {
-        try {
-            WriteAt(fd, bytes.substr(static_cast<std::size_t>(oldSize)), oldSize);
-        } catch (...) {
-            (void)!::ftruncate(fd, oldSize);
-            throw;
+    return bytes;
+}
+
+// A regular file written in place through its open descriptor.
+class DescriptorInPlace final : public InPlaceFile {
+public:
+    explicit DescriptorInPlace(Descriptor& file) : file_(file) {}
+
+    void Lock() override {
+        // Concurrent exports leave one whole output here as well; released by the close.
+        // Where the system has no locks, written regardless.
+        while (::flock(file_.Fd(), LOCK_EX) != 0 && errno == EINTR) {
         }
     }
-}
 
-// A regular file written in place with bytes: room reserved, written from the start, cut
-// to the new length, flushed. Running out of room leaves the old content whole; a later
-// failure (an I/O error) leaves a mixture, which nothing avoids for a file that cannot be
-// replaced.
-void Overwrite(Descriptor& file, std::string_view bytes) {
-    // One such writer at a time, so that concurrent exports leave one whole output here as
-    // well; released by the close. Where the system has no locks, written regardless.
-    while (::flock(file.Fd(), LOCK_EX) != 0 && errno == EINTR) {
+    std::uint64_t Size() override {
+        struct stat status {};
+        if (::fstat(file_.Fd(), &status) != 0) {
+            Fail(errno);
+        }
+        return static_cast<std::uint64_t>(status.st_size);
     }
-    struct stat status {};
-    if (::fstat(file.Fd(), &status) != 0) {
-        Fail(errno);
-    }
-    if (!bytes.empty()) {
-        Reserve(file.Fd(), status.st_size, bytes);
-    }
-    WriteAt(file.Fd(), bytes, 0);
-    if (::ftruncate(file.Fd(), static_cast<off_t>(bytes.size())) != 0) {
-        Fail(errno);
-    }
-    if (::fsync(file.Fd()) != 0 && errno != EINVAL) {
-        Fail(errno);
-    }
-    file.Close();
-}
 
-// The same with fill's bytes, gathered first: an exception out of fill touches nothing.
-void OverwriteWith(Descriptor& file, const Fill& fill) {
-    MemoryOutput bytes;
-    fill(bytes);
-    Overwrite(file, bytes.Bytes());
+    std::optional<std::string> Read(std::uint64_t size) override {
+        return ReadAt(file_.Fd(), size);
+    }
+
+    bool Reserve([[maybe_unused]] std::uint64_t size) override {
+#if QZ_HAVE_FALLOCATE
+        int result;
+        do {
+            result = ::fallocate(file_.Fd(), FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size));
+        } while (result != 0 && errno == EINTR);
+        if (result == 0) {
+            return true;
+        }
+        if (errno != EOPNOTSUPP && errno != ENOSYS) {
+            Fail(errno); // a full disk or a quota: nothing has changed
+        }
+#endif
+        return false;
+    }
+
+    void WriteAt(std::string_view bytes, std::uint64_t offset) override {
+        WriteAllAt(file_.Fd(), bytes, static_cast<off_t>(offset));
+    }
+
+    void SetLength(std::uint64_t length) override {
+        if (::ftruncate(file_.Fd(), static_cast<off_t>(length)) != 0) {
+            Fail(errno);
+        }
+    }
+
+    void Close() override {
+        if (!file_.IsOpen()) {
+            Fail(EBADF);
+        }
+        if (::fsync(file_.Fd()) != 0 && errno != EINVAL) {
+            Fail(errno);
+        }
+        file_.Close();
+    }
+
+private:
+    Descriptor& file_;
+};
+
+// Opens path for writing; a FIFO without a reader fails at once (ENXIO) instead of
+// waiting for one, and the descriptor blocks again once open, as the writes expect.
+int OpenForWriting(const char* path, int flags) {
+    const int fd = OpenAt(AT_FDCWD, path, flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd >= 0) {
+        const int status = ::fcntl(fd, F_GETFL);
+        if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
+            const int error = errno;
+            ::close(fd);
+            errno = error;
+            return -1;
+        }
+    }
+    return fd;
 }
 
 // Writing in place, as for a device: create or empty the file, then write. A failure leaves
 // what was written before it.
 void WriteInPlace(const std::string& path, const Fill& fill) {
-    Descriptor file(OpenAt(AT_FDCWD, path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    Descriptor file(OpenForWriting(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC));
     if (!file.IsOpen()) {
         Fail(errno, Step::Create);
     }
@@ -225,12 +300,17 @@ struct Target {
     int fd = -1;      // for OwnDescriptor
 };
 
+bool AllDigits(std::string_view text) {
+    return !text.empty() && text.size() <= 9 &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+#if QZ_HAVE_PROC
 // The number of a link of /proc that stands for one of this process's own open descriptors
 // (/proc/self/fd/N, /proc/thread-self/fd/N, and so /dev/stdout and /dev/fd/N).
 std::optional<int> OwnDescriptorOf(const std::string& link) {
     const std::string number = NameOf(link);
-    if (number.empty() || number.size() > 9 ||
-        !std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    if (!AllDigits(number)) {
         return std::nullopt;
     }
     const auto real = [](const std::string& path) {
@@ -256,13 +336,49 @@ std::optional<int> OwnDescriptorOf(const std::string& link) {
 // file reached through it is someone's open output (a shell's redirection), which only
 // writing in place keeps.
 bool IsDescriptorLink(const std::string& link) {
-#ifdef __linux__
     struct statfs system {};
     return ::statfs(FolderOf(link).c_str(), &system) == 0 &&
            system.f_type == static_cast<decltype(system.f_type)>(PROC_SUPER_MAGIC);
+}
 #else
-    return link.starts_with("/dev/"); // where such links live elsewhere
+// Without /proc to ask, the names of the process's own descriptors that systems give
+// them: /dev/stdin, /dev/stdout, /dev/stderr, /dev/fd/N and /proc/self/fd/N.
+std::optional<int> OwnDescriptorOf(const std::string& link) {
+    int fd = -1;
+    if (link == "/dev/stdin" || link == "/dev/stdout" || link == "/dev/stderr") {
+        fd = link == "/dev/stdin" ? 0 : link == "/dev/stdout" ? 1 : 2;
+    } else {
+        for (const std::string_view folder : {"/dev/fd/", "/proc/self/fd/"}) {
+            if (link.starts_with(folder) &&
+                AllDigits(std::string_view(link).substr(folder.size()))) {
+                fd = std::stoi(link.substr(folder.size()));
+            }
+        }
+    }
+    if (fd < 0 || ::fcntl(fd, F_GETFD) < 0) {
+        return std::nullopt;
+    }
+    return fd;
+}
+
+bool IsDescriptorLink(const std::string& link) {
+    return link.starts_with("/dev/") || link.starts_with("/proc/");
+}
 #endif
+
+// A symbolic link in a sticky folder that everyone may write is followed only when it
+// belongs to the user or to the folder's owner, whatever fs.protected_symlinks says: else
+// anyone could point the export at the user's files.
+bool MayFollow(const std::string& link, const struct stat& status) {
+    struct stat folder {};
+    if (::stat(FolderOf(link).c_str(), &folder) != 0) {
+        return true; // the walk on reports what is wrong with the folder
+    }
+    if ((folder.st_mode & S_ISVTX) == 0 || (folder.st_mode & S_IWOTH) == 0) {
+        return true;
+    }
+    const uid_t me = ::geteuid();
+    return status.st_uid == me || status.st_uid == folder.st_uid;
 }
 
 // Follows the links of the last part of path one by one, so that a dangling link names
@@ -297,16 +413,8 @@ Target Resolve(const std::string& path) {
         if (!S_ISLNK(status.st_mode) || links == kMaxLinks) {
             return {Target::Kind::InPlace, path};
         }
-        if (links == 0) {
-            // Whether the links may be followed is the system's decision, as for an open: a
-            // link that another user planted in a sticky folder (fs.protected_symlinks) is
-            // refused there, and reading its text must not get round that.
-            const int probe = OpenAt(AT_FDCWD, path.c_str(), O_PATH | O_CLOEXEC);
-            if (probe >= 0) {
-                ::close(probe);
-            } else if (errno == EACCES) {
-                Fail(errno, Step::Create);
-            }
+        if (!MayFollow(current, status)) {
+            Fail(EACCES, Step::Create);
         }
         std::array<char, PATH_MAX> text{};
         const ssize_t length = ::readlink(current.c_str(), text.data(), text.size());
@@ -337,9 +445,15 @@ Folder OpenFolder(const std::string& path) {
     if (fd >= 0) {
         return {Descriptor(fd), true};
     }
+#if QZ_HAVE_O_PATH
     if (errno == EACCES) {
         fd = OpenAt(AT_FDCWD, path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     }
+#elif defined(O_SEARCH)
+    if (errno == EACCES) {
+        fd = OpenAt(AT_FDCWD, path.c_str(), O_SEARCH | O_DIRECTORY | O_CLOEXEC);
+    }
+#endif
     if (fd < 0) {
         Fail(errno, Step::Create);
     }
@@ -362,8 +476,13 @@ std::string RandomText(std::size_t length) {
     static constexpr std::string_view kAlphabet =
         "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     std::array<unsigned char, 16> bytes{};
-    if (::getrandom(bytes.data(), bytes.size(), GRND_NONBLOCK) !=
-        static_cast<ssize_t>(bytes.size())) {
+#if QZ_HAVE_GETRANDOM
+    const bool random = ::getrandom(bytes.data(), bytes.size(), GRND_NONBLOCK) ==
+                        static_cast<ssize_t>(bytes.size());
+#else
+    const bool random = false;
+#endif
+    if (!random) {
         // No entropy yet: time and process are unique enough, O_EXCL keeps it safe.
         timespec now{};
         ::clock_gettime(CLOCK_REALTIME, &now);
@@ -382,8 +501,116 @@ std::string RandomText(std::size_t length) {
     return text;
 }
 
-// A hidden name beside the target: named after it so that one left by a crash is
-// recognisable, and short enough never to be the reason a name is too long.
+#if QZ_HAVE_PROC
+// The start of process pid ("self" for this one) as /proc tells it: the first eight
+// letters of the boot's id, "x", and the start time in clock ticks since the boot; empty
+// when there is no such process.
+std::string StartOf(const std::string& pid) {
+    static const std::string boot = [] {
+        std::ifstream in("/proc/sys/kernel/random/boot_id");
+        std::string id;
+        std::getline(in, id);
+        id.erase(std::remove(id.begin(), id.end(), '-'), id.end());
+        return id.substr(0, 8);
+    }();
+    std::ifstream in("/proc/" + pid + "/stat");
+    std::string line;
+    if (!std::getline(in, line)) {
+        return {};
+    }
+    // The name in parentheses may hold anything; field 22 is the 20th after it.
+    const auto close = line.rfind(')');
+    if (close == std::string::npos) {
+        return {};
+    }
+    std::istringstream fields(line.substr(close + 1));
+    std::string field;
+    for (int i = 0; i < 20 && fields >> field; ++i) {
+    }
+    if (field.empty() ||
+        !std::all_of(field.begin(), field.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        return {};
+    }
+    return boot + "x" + field;
+}
+#endif
+
+// This process's part of a temporary name: its ID and its start (asked each time, as a
+// forked child is another writer).
+TemporaryOwner ThisWriter() {
+    TemporaryOwner self;
+    {
+        self.pid = static_cast<std::uint64_t>(::getpid());
+#if QZ_HAVE_PROC
+        self.start = StartOf("self");
+#endif
+        if (self.start.empty()) {
+            // Where no other process's start can be read, any will do: only the ID is checked.
+            timespec now{};
+            ::clock_gettime(CLOCK_REALTIME, &now);
+            self.start = std::to_string(now.tv_sec);
+            self.start.insert(0, 1, 't');
+        }
+    }
+    return self;
+}
+
+// Whether the writer of a temporary name may still run: the process of its ID with its
+// start, or where that cannot be read, any process of its ID.
+bool WriterMayRun(const TemporaryOwner& owner) {
+    if (owner.pid == 0 || owner.pid > static_cast<std::uint64_t>(INT_MAX)) {
+        return false;
+    }
+#if QZ_HAVE_PROC
+    if (owner.start.size() > 9 && owner.start[8] == 'x') {
+        const std::string now = StartOf(std::to_string(owner.pid));
+        if (ThisWriter().start.compare(0, 8, owner.start, 0, 8) != 0) {
+            return false; // written before the last boot
+        }
+        if (!now.empty()) {
+            return now == owner.start;
+        }
+    }
+#endif
+    return ::kill(static_cast<pid_t>(owner.pid), 0) == 0 || errno == EPERM;
+}
+
+// Removes the user's own temporary files in the folder whose writers no longer run (left by
+// a kill); never another writer's that still runs.
+void RemoveLeftoversIn(int folder) {
+    const int listed = ::dup(folder);
+    if (listed < 0) {
+        return;
+    }
+    DIR* entries = ::fdopendir(listed);
+    if (entries == nullptr) {
+        ::close(listed);
+        return;
+    }
+    ::rewinddir(entries);
+    const uid_t me = ::geteuid();
+    RemoveLeftovers(
+        [&](const std::function<void(std::string_view)>& each) {
+            while (const dirent* entry = ::readdir(entries)) {
+                if (entry->d_name[0] == '.') {
+                    each(entry->d_name);
+                }
+            }
+        },
+        ".", WriterMayRun,
+        [&](const std::string& name) {
+            struct stat status {};
+            if (::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+                S_ISREG(status.st_mode) && status.st_uid == me) {
+                ::unlinkat(folder, name.c_str(), 0);
+            }
+        });
+    ::closedir(entries);
+}
+
+// A hidden name beside the target: named after it so that one left by a kill is
+// recognisable, with the writer's ID and start so that a later export can tell it a
+// leftover, and short enough never to be the reason a name is too long.
 std::string HiddenName(const std::string& target) {
     constexpr std::size_t kKeptBytes = 64;
     std::size_t keep = std::min(target.size(), kKeptBytes);
@@ -392,23 +619,19 @@ std::string HiddenName(const std::string& target) {
         --keep; // not inside a UTF-8 character
     }
     // Appended piece by piece: g++ 12 takes "." + string for an overlapping copy.
-    std::string name(1, '.');
-    name.append(target, 0, keep);
-    name += '.';
-    name += RandomText(6);
-    name += ".tmp";
-    return name;
+    std::string prefix(1, '.');
+    prefix.append(target, 0, keep);
+    prefix += '.';
+    return TemporaryName(prefix, ThisWriter(), RandomText(6));
 }
 
 // Whether the new content may be an unnamed file: one that can be given a name later
 // through its /proc link (linking the descriptor itself takes a privilege).
-bool UnnamedFilesPossible([[maybe_unused]] NewContent how) {
-#ifdef O_TMPFILE
+#if QZ_HAVE_O_TMPFILE
+bool UnnamedFilesPossible(NewContent how) {
     return how == NewContent::Unnamed && ::access("/proc/self/fd", X_OK) == 0;
-#else
-    return false;
-#endif
 }
+#endif
 
 // The new content of the target, in the target's folder so that a rename can replace it.
 // Unnamed while it is written where the system allows, so that a kill leaves nothing;
@@ -423,8 +646,8 @@ public:
 
     // Creates the file with the mode it is to have (the umask or the folder's default ACL
     // take from it as for any new file); 0 or the error number.
-    int Create(const std::string& target, mode_t mode, NewContent how) {
-#ifdef O_TMPFILE
+    int Create(const std::string& target, mode_t mode, [[maybe_unused]] NewContent how) {
+#if QZ_HAVE_O_TMPFILE
         if (UnnamedFilesPossible(how)) {
             fd_ = OpenAt(folder_, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
             if (fd_ >= 0) {
@@ -558,14 +781,86 @@ private:
     std::optional<RemovalOnSignal> removal_;
 };
 
+// The new content of an existing file, beside it in its folder.
+class PosixReplacement final : public Replacement {
+public:
+    PosixReplacement(const Folder& folder, Descriptor& old, const struct stat& status,
+                     std::string name)
+        : content_(folder.fd.Fd(), folder.syncable), old_(old), status_(status),
+          name_(std::move(name)) {}
+
+    // 0 or the error number of the creation.
+    int Create(NewContent how) {
+        const int error = content_.Create(name_, status_.st_mode & 0777, how);
+        out_.emplace(content_.Fd());
+        return error;
+    }
+
+    ByteOutput& Output() override { return *out_; }
+    bool TakeOverAttributes() override {
+        return TakeAttributesOf(old_.Fd(), status_, content_.Fd());
+    }
+    std::string Bytes() override { return content_.ReadBack(); }
+    bool Commit() override {
+        content_.Commit(name_, true);
+        return true;
+    }
+
+private:
+    NewFile content_;
+    std::optional<DescriptorOutput> out_;
+    Descriptor& old_;
+    const struct stat& status_;
+    std::string name_;
+};
+
+// An existing regular file, open for writing (and for reading where it may be read, so
+// that a failed write in place can give its content back).
+class PosixExisting final : public ExistingFile {
+public:
+    PosixExisting(std::string path, Descriptor& file, const struct stat& status, NewContent how)
+        : path_(std::move(path)), file_(file), status_(status), how_(how), inPlace_(file) {}
+
+    bool MustStayInPlace() override {
+        if (status_.st_nlink > 1) {
+            return true; // so that every name of the file shows the new content
+        }
+        folder_.emplace(OpenFolder(FolderOf(path_)));
+        return !FolderLetsReplace(folder_->fd.Fd(), status_);
+    }
+
+    std::unique_ptr<Replacement> NewReplacement() override {
+        auto content = std::make_unique<PosixReplacement>(*folder_, file_, status_, NameOf(path_));
+        if (const int error = content->Create(how_); error != 0) {
+            if (error == EACCES || error == EPERM) {
+                return nullptr;
+            }
+            Fail(error, Step::Create);
+        }
+        return content;
+    }
+
+    InPlaceFile& InPlace() override { return inPlace_; }
+
+private:
+    std::string path_;
+    Descriptor& file_;
+    const struct stat& status_;
+    NewContent how_;
+    DescriptorInPlace inPlace_;
+    std::optional<Folder> folder_;
+};
+
 void ReplaceRegular(const std::string& path, const Fill& fill, NewContent how) {
     // The file's own permission decides first, as for a write in place: a read-only file
     // stays protected (a rename would replace it regardless of its mode). Opened without
     // O_TRUNC, so nothing changes yet; with O_CREAT, so that the system's checks for
     // creating (fs.protected_regular in sticky folders) apply as they did to a plain open.
     // The open descriptor is the fallback for writing in place.
-    Descriptor file(
-        OpenAt(AT_FDCWD, path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666));
+    Descriptor file(OpenForWriting(path.c_str(), O_RDWR | O_CREAT));
+    if (!file.IsOpen() && errno == EACCES) {
+        file.Reset(OpenForWriting(path.c_str(), O_WRONLY | O_CREAT));
+    }
     if (!file.IsOpen()) {
         Fail(errno, Step::Create);
     }
@@ -577,34 +872,8 @@ void ReplaceRegular(const std::string& path, const Fill& fill, NewContent how) {
         WriteThrough(file, fill); // swapped for something else since Resolve looked
         return;
     }
-    if (old.st_nlink > 1) {
-        OverwriteWith(file, fill); // so that every name of the file shows the new content
-        return;
-    }
-    Folder folder = OpenFolder(FolderOf(path));
-    if (!FolderLetsReplace(folder.fd.Fd(), old)) {
-        OverwriteWith(file, fill);
-        return;
-    }
-    NewFile content(folder.fd.Fd(), folder.syncable);
-    if (const int error = content.Create(NameOf(path), old.st_mode & 0777, how); error != 0) {
-        if (error == EACCES || error == EPERM) {
-            OverwriteWith(file, fill); // the folder is closed to new files, the file is not
-            return;
-        }
-        Fail(error, Step::Create);
-    }
-    DescriptorOutput out(content.Fd());
-    fill(out);
-    if (!TakeAttributesOf(file.Fd(), old, content.Fd())) {
-        // The new file cannot be what the old one was (owner, group, ACL, mode): the old
-        // one takes the bytes instead.
-        const std::string bytes = content.ReadBack();
-        content.Discard();
-        Overwrite(file, bytes);
-        return;
-    }
-    content.Commit(NameOf(path), true);
+    PosixExisting existing(path, file, old, how);
+    WriteExisting(existing, fill);
 }
 
 void CreateNew(const std::string& path, const Fill& fill, NewContent how) {
@@ -637,22 +906,31 @@ void DescriptorOutput::Write(std::string_view bytes) {
     }
 }
 
-// The order of the decisions, which another system's implementation follows as well:
-// 1. Follow the links of the name (not those that stand for open descriptors) to the name
-//    that is to be created or replaced. A name of one of the process's own descriptors
+// The targets as this system tells them apart; a plain file goes to the shared decisions
+// (platform/write_policy.h):
+// 1. Follow the links of the name (not those that stand for open descriptors; a link in a
+//    sticky folder only when it is the user's or the folder owner's) to the name that is
+//    to be created or replaced. A name of one of the process's own descriptors
 //    (/dev/stdout, /dev/fd/N) is written through that descriptor, at its offset.
 // 2. No file there: create the new content in the name's folder (the folder's own error
 //    when that fails) with the mode of a new file, write, flush, give it the name.
 // 3. A plain file there: open it for writing without emptying it (its own error when that
-//    fails: a protected file stays protected). Write in place when it has several links,
-//    when the folder refuses new files or renaming over this one, or when the new file
-//    cannot take its owner, group, attributes and mode; otherwise write the new content,
-//    give it those, flush, rename.
-// 4. Anything else (a folder, a device, a pipe, a name ending in '/'): open, empty and
-//    write in place, as a plain open with O_TRUNC does; its error when that fails.
+//    fails: a protected file stays protected), then WriteExisting.
+// 4. Anything else (a folder, a device, a pipe, a name ending in '/'): open without waiting
+//    for a reader, empty and write in place, as a plain open with O_TRUNC does; its error
+//    when that fails.
+// Before 2 and 3 the leftovers of writers that no longer run are removed from the folder.
 void WriteFile(const std::string& path, const std::function<void(ByteOutput&)>& fill,
                NewContent how) {
     const Target target = Resolve(path);
+    if (target.kind == Target::Kind::Regular || target.kind == Target::Kind::Missing) {
+        const int folder =
+            OpenAt(AT_FDCWD, FolderOf(target.path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (folder >= 0) {
+            RemoveLeftoversIn(folder);
+            ::close(folder);
+        }
+    }
     switch (target.kind) {
     case Target::Kind::Regular:
         ReplaceRegular(target.path, fill, how);

@@ -1,6 +1,7 @@
 #include "platform/file_output.h"
 
 #include "platform/windows/error_kind.h"
+#include "platform/write_policy.h"
 
 #include "platform/windows/windows_api.h"
 
@@ -8,6 +9,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -122,18 +125,22 @@ private:
     HANDLE handle_;
 };
 
-HANDLE OpenForWriting(const std::wstring& path, DWORD disposition) {
+HANDLE OpenForWriting(const std::wstring& path, DWORD disposition, DWORD access) {
     // Others may read the file while it is written, but not write it. Its attributes are
     // read for its number of links and its size.
-    return CreateFileW(path.c_str(), GENERIC_WRITE | FILE_READ_ATTRIBUTES, FILE_SHARE_READ, nullptr,
+    return CreateFileW(path.c_str(), access | FILE_READ_ATTRIBUTES, FILE_SHARE_READ, nullptr,
                        disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
 // The file at path opened for writing as the export will write it, so that a read-only
 // file, a folder or a file that another program holds without sharing fails here, before
-// anything is written; not open when there is no such file.
+// anything is written; also for reading where it may be read, so that a write in place can
+// give the old content back. Not open when there is no such file.
 HANDLE OpenExisting(const std::wstring& path) {
-    const HANDLE file = OpenForWriting(path, OPEN_EXISTING);
+    HANDLE file = OpenForWriting(path, OPEN_EXISTING, GENERIC_READ | GENERIC_WRITE);
+    if (file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_NOT_FOUND) {
+        file = OpenForWriting(path, OPEN_EXISTING, GENERIC_WRITE);
+    }
     if (file == INVALID_HANDLE_VALUE) {
         if (const DWORD code = GetLastError(); code != ERROR_FILE_NOT_FOUND) {
             Fail(code); // ERROR_PATH_NOT_FOUND for a missing folder, ERROR_ACCESS_DENIED, ...
@@ -163,82 +170,196 @@ std::wstring FinalPath(const Handle& file, const std::wstring& path) {
     }
 }
 
-void Fill(Handle& file, const std::function<void(ByteOutput&)>& fill, bool flush) {
+void FillAndClose(Handle& file, const std::function<void(ByteOutput&)>& fill, bool flush) {
     HandleOutput out(file.Get());
     fill(out);
     file.Close(flush);
 }
 
-// Bytes kept in memory, for a write in place that must know its size before it starts.
-class MemoryOutput final : public ByteOutput {
-public:
-    void Write(std::string_view bytes) override { bytes_.append(bytes); }
-    const std::string& Bytes() const { return bytes_; }
-
-private:
-    std::string bytes_;
-};
-
-bool SeekTo(HANDLE file, std::int64_t offset) {
+bool SeekTo(HANDLE file, std::uint64_t offset) {
     LARGE_INTEGER position{};
-    position.QuadPart = offset;
+    position.QuadPart = static_cast<LONGLONG>(offset);
     return SetFilePointerEx(file, position, nullptr, FILE_BEGIN) != 0;
 }
 
-// A file that cannot be replaced, written in place: room for the new content reserved
-// first, so that a full disk or a quota is found while the old content is whole; then
-// written from the start and cut to its length.
-void Overwrite(Handle& file, const std::function<void(ByteOutput&)>& fill) {
-    MemoryOutput bytes;
-    fill(bytes); // an exception here touches nothing
-    const auto size = static_cast<std::int64_t>(bytes.Bytes().size());
-    LARGE_INTEGER oldSize{};
-    if (!GetFileSizeEx(file.Get(), &oldSize)) {
+std::uint64_t SizeOf(HANDLE file) {
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(file, &size)) {
         FailWithLastError();
     }
-    // Never below the old size: a smaller allocation would cut the old content now.
-    FILE_ALLOCATION_INFO allocation{};
-    allocation.AllocationSize.QuadPart = std::max(size, oldSize.QuadPart);
-    if (!SetFileInformationByHandle(file.Get(), FileAllocationInfo, &allocation,
-                                    sizeof allocation)) {
+    return static_cast<std::uint64_t>(size.QuadPart);
+}
+
+// The first size bytes of the file; nullopt when the handle may not read.
+std::optional<std::string> ReadFrom(HANDLE file, std::uint64_t size) {
+    if (!SeekTo(file, 0)) {
+        FailWithLastError();
+    }
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const auto chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
+        DWORD read = 0;
+        if (!ReadFile(file, bytes.data() + done, chunk, &read, nullptr)) {
+            if (GetLastError() == ERROR_ACCESS_DENIED) {
+                return std::nullopt;
+            }
+            FailWithLastError();
+        }
+        if (read == 0) {
+            bytes.resize(done);
+            break;
+        }
+        done += read;
+    }
+    return bytes;
+}
+
+// A file written in place through its handle.
+class HandleInPlace final : public InPlaceFile {
+public:
+    explicit HandleInPlace(Handle& file) : file_(file) {}
+
+    void Lock() override {} // the handle lets no other writer in
+    std::uint64_t Size() override { return SizeOf(file_.Get()); }
+    std::optional<std::string> Read(std::uint64_t size) override {
+        return ReadFrom(file_.Get(), size);
+    }
+
+    bool Reserve(std::uint64_t size) override {
+        // Never below the old size: a smaller allocation would cut the old content now.
+        FILE_ALLOCATION_INFO allocation{};
+        allocation.AllocationSize.QuadPart =
+            static_cast<LONGLONG>(std::max(size, SizeOf(file_.Get())));
+        if (SetFileInformationByHandle(file_.Get(), FileAllocationInfo, &allocation,
+                                       sizeof allocation)) {
+            return true;
+        }
         const DWORD code = GetLastError();
         if (code != ERROR_INVALID_PARAMETER && code != ERROR_NOT_SUPPORTED &&
             code != ERROR_INVALID_FUNCTION && code != ERROR_CALL_NOT_IMPLEMENTED) {
             Fail(code); // ERROR_DISK_FULL, a quota: the old content stays
         }
-        // No reservation here: the part beyond the old end goes first, and off again when
-        // it does not fit.
-        if (size > oldSize.QuadPart) {
-            const std::string_view tail =
-                std::string_view(bytes.Bytes()).substr(static_cast<std::size_t>(oldSize.QuadPart));
-            if (!SeekTo(file.Get(), oldSize.QuadPart)) {
-                FailWithLastError();
-            }
-            try {
-                WriteAll(file.Get(), tail);
-            } catch (...) {
-                if (SeekTo(file.Get(), oldSize.QuadPart)) {
-                    SetEndOfFile(file.Get());
-                }
-                throw;
-            }
+        return false;
+    }
+
+    void WriteAt(std::string_view bytes, std::uint64_t offset) override {
+        if (!SeekTo(file_.Get(), offset)) {
+            FailWithLastError();
+        }
+        WriteAll(file_.Get(), bytes);
+    }
+
+    void SetLength(std::uint64_t length) override {
+        if (!SeekTo(file_.Get(), length) || !SetEndOfFile(file_.Get())) {
+            FailWithLastError();
         }
     }
-    if (!SeekTo(file.Get(), 0)) {
-        FailWithLastError();
+
+    void Close() override {
+        if (!file_.IsOpen()) {
+            Fail(ERROR_INVALID_HANDLE);
+        }
+        // Flushed while the handle is kept, so that a failure can still give the old content
+        // back through it.
+        if (!FlushFileBuffers(file_.Get())) {
+            FailWithLastError();
+        }
+        file_.Close(false);
     }
-    WriteAll(file.Get(), bytes.Bytes());
-    if (!SetEndOfFile(file.Get())) {
-        FailWithLastError();
-    }
-    file.Close(true);
-}
+
+private:
+    Handle& file_;
+};
 
 // Whether the file has other names (hard links), which only a write in place keeps.
 bool HasSeveralLinks(const Handle& file) {
     BY_HANDLE_FILE_INFORMATION information{};
     return GetFileInformationByHandle(file.Get(), &information) != 0 &&
            information.nNumberOfLinks > 1;
+}
+
+// The folder part of a path, with its separator; empty for a bare name.
+std::wstring FolderOf(const std::wstring& path) {
+    const auto separator = path.find_last_of(L"\\/");
+    return separator == std::wstring::npos ? std::wstring() : path.substr(0, separator + 1);
+}
+
+// Temporary names are "~qz.<pid>-<start>.<n>.tmp": short whatever the target's length.
+constexpr std::string_view kTemporaryPrefix = "~qz.";
+
+std::uint64_t StartOf(HANDLE process) {
+    FILETIME created{};
+    FILETIME exited{};
+    FILETIME kernel{};
+    FILETIME user{};
+    if (!GetProcessTimes(process, &created, &exited, &kernel, &user)) {
+        return 0;
+    }
+    return (static_cast<std::uint64_t>(created.dwHighDateTime) << 32) | created.dwLowDateTime;
+}
+
+TemporaryOwner ThisWriter() {
+    return {GetCurrentProcessId(), std::to_string(StartOf(GetCurrentProcess()))};
+}
+
+// Whether the writer of a temporary name may still run: the process of its ID, started at
+// its start.
+bool WriterMayRun(const TemporaryOwner& owner) {
+    if (owner.pid > 0xffffffffu) {
+        return false;
+    }
+    const HANDLE process =
+        OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(owner.pid));
+    if (process == nullptr) {
+        return GetLastError() != ERROR_INVALID_PARAMETER; // no such process
+    }
+    DWORD exitCode = 0;
+    const bool runs = GetExitCodeProcess(process, &exitCode) != 0 && exitCode == STILL_ACTIVE &&
+                      std::to_string(StartOf(process)) == owner.start;
+    CloseHandle(process);
+    return runs;
+}
+
+// Removes the temporary files in the folder whose writers no longer run (left by a kill).
+void RemoveLeftoversIn(const std::wstring& folder) {
+    const std::wstring pattern = folder + L"~qz.*.tmp";
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = FindFirstFileW(pattern.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) {
+        return;
+    }
+    RemoveLeftovers(
+        [&](const std::function<void(std::string_view)>& each) {
+            do {
+                if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+                    continue;
+                }
+                std::string name;
+                for (const wchar_t* c = found.cFileName; *c != L'\0'; ++c) {
+                    name += *c < 0x80 ? static_cast<char>(*c) : '?'; // the names are ASCII
+                }
+                each(name);
+            } while (FindNextFileW(search, &found));
+        },
+        kTemporaryPrefix, WriterMayRun,
+        [&](const std::string& name) {
+            DeleteFileW((folder + std::wstring(name.begin(), name.end())).c_str());
+        });
+    FindClose(search);
+}
+
+// Whether another program holds the file open without letting it be removed, as a
+// replacement must.
+bool HeldWithoutSharingItsRemoval(const std::wstring& path) {
+    const HANDLE probe =
+        CreateFileW(path.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (probe == INVALID_HANDLE_VALUE) {
+        return GetLastError() == ERROR_SHARING_VIOLATION;
+    }
+    CloseHandle(probe);
+    return false;
 }
 
 // The new content, written beside the target (same folder, so the replacement stays on
@@ -249,10 +370,12 @@ public:
     // other failure throws.
     explicit TemporaryFile(const std::wstring& target) {
         static unsigned counter = 0;
+        const TemporaryOwner owner = ThisWriter();
         for (int attempt = 0; attempt < 100; ++attempt) {
-            path_ = target + L"." + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                    std::to_wstring(++counter) + L".tmp";
-            file_.Reset(OpenForWriting(path_, CREATE_NEW));
+            const std::string name =
+                TemporaryName(kTemporaryPrefix, owner, std::to_string(++counter));
+            path_ = FolderOf(target) + std::wstring(name.begin(), name.end());
+            file_.Reset(OpenForWriting(path_, CREATE_NEW, GENERIC_READ | GENERIC_WRITE));
             if (file_.IsOpen()) {
                 return;
             }
@@ -279,13 +402,32 @@ public:
     bool IsOpen() const { return file_.IsOpen(); }
     Handle& File() { return file_; }
 
+    // What was written.
+    std::string Bytes() {
+        if (!file_.IsOpen()) {
+            file_.Reset(CreateFileW(path_.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+            if (!file_.IsOpen()) {
+                FailWithLastError();
+            }
+        }
+        return ReadFrom(file_.Get(), SizeOf(file_.Get())).value_or(std::string());
+    }
+
     // Puts the file in the target's place in one step. An existing target keeps its
-    // attributes and permissions (ReplaceFileW); a new one is a rename.
-    void Replace(const std::wstring& target, bool targetExists) {
+    // attributes and permissions (ReplaceFileW); a new one is a rename. false when the
+    // target is held by another program that does not share its removal: nothing changed.
+    bool Replace(const std::wstring& target, bool targetExists) {
+        if (targetExists && HeldWithoutSharingItsRemoval(target)) {
+            return false; // asked first: a refused ReplaceFileW may leave files of its own
+        }
         if (targetExists && ReplaceFileW(target.c_str(), path_.c_str(), nullptr,
                                          REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
             path_.clear();
-            return;
+            return true;
+        }
+        if (targetExists && GetLastError() == ERROR_SHARING_VIOLATION) {
+            return false;
         }
         if (targetExists && GetLastError() != ERROR_FILE_NOT_FOUND) {
             FailWithLastError(); // only a target gone meanwhile leaves the rename
@@ -295,11 +437,67 @@ public:
             FailWithLastError();
         }
         path_.clear();
+        return true;
     }
 
 private:
     std::wstring path_;
     Handle file_;
+};
+
+// The new content of an existing file.
+class WindowsReplacement final : public Replacement {
+public:
+    WindowsReplacement(std::unique_ptr<TemporaryFile> file, Handle& existing,
+                       const std::wstring& target)
+        : file_(std::move(file)), out_(file_->File().Get()), existing_(existing), target_(target) {}
+
+    ByteOutput& Output() override { return out_; }
+    bool TakeOverAttributes() override { return true; } // ReplaceFileW keeps them
+    std::string Bytes() override { return file_->Bytes(); }
+    bool Commit() override {
+        file_->File().Close(true);
+        existing_.Reset(); // its own handle would keep the target from being replaced
+        return file_->Replace(target_, true);
+    }
+
+private:
+    std::unique_ptr<TemporaryFile> file_;
+    HandleOutput out_;
+    Handle& existing_;
+    std::wstring target_;
+};
+
+// An existing file on a disk, open for writing.
+class WindowsExisting final : public ExistingFile {
+public:
+    WindowsExisting(Handle& file, std::wstring target)
+        : file_(file), target_(std::move(target)), inPlace_(file) {}
+
+    bool MustStayInPlace() override { return HasSeveralLinks(file_); }
+
+    std::unique_ptr<Replacement> NewReplacement() override {
+        auto file = std::make_unique<TemporaryFile>(target_);
+        if (!file->IsOpen()) {
+            return nullptr; // a writable file in a folder that takes no new file
+        }
+        return std::make_unique<WindowsReplacement>(std::move(file), file_, target_);
+    }
+
+    InPlaceFile& InPlace() override {
+        if (!file_.IsOpen()) {
+            file_.Reset(OpenExisting(target_)); // released for a replacement it refused
+            if (!file_.IsOpen()) {
+                Fail(ERROR_FILE_NOT_FOUND);
+            }
+        }
+        return inPlace_;
+    }
+
+private:
+    Handle& file_;
+    std::wstring target_;
+    HandleInPlace inPlace_;
 };
 
 } // namespace
@@ -332,30 +530,29 @@ void DescriptorOutput::Write(std::string_view bytes) {
     WriteAll(handle, bytes);
 }
 
+// The order of the decisions is that of platform/write_policy.h; only the targets that are
+// no file on a disk and the creation of a new file are this system's own.
 void WriteFile(const std::string& path, const std::function<void(ByteOutput&)>& fill) {
     const std::wstring given = Utf16FromUtf8(path);
     Handle existing(OpenExisting(given));
     if (existing.IsOpen() && GetFileType(existing.Get()) != FILE_TYPE_DISK) {
-        Fill(existing, fill, false); // a device (NUL, CON) or a pipe: written in place
+        FillAndClose(existing, fill, false); // a device (NUL, CON) or a pipe: written in place
         return;
     }
     const bool exists = existing.IsOpen();
-    if (exists && HasSeveralLinks(existing)) {
-        Overwrite(existing, fill); // so that every name of the file shows the new content
+    const std::wstring target = exists ? FinalPath(existing, given) : given;
+    RemoveLeftoversIn(FolderOf(target));
+    if (exists) {
+        WindowsExisting file(existing, target);
+        WriteExisting(file, fill);
         return;
     }
-    const std::wstring target = exists ? FinalPath(existing, given) : given;
     TemporaryFile file(target);
     if (!file.IsOpen()) {
-        if (!exists) {
-            Fail(ERROR_ACCESS_DENIED);
-        }
-        Overwrite(existing, fill); // a writable file in a folder that takes no new file
-        return;
+        Fail(ERROR_ACCESS_DENIED);
     }
-    Fill(file.File(), fill, true);
-    existing.Reset(); // its own handle would keep the target from being replaced
-    file.Replace(target, exists);
+    FillAndClose(file.File(), fill, true);
+    file.Replace(target, false);
 }
 
 } // namespace qz::platform

@@ -91,7 +91,8 @@ start_x() {
         >"$session_dir/xvfb.log" 2>&1 &
     xvfb_pid=$!
     wait_for 15 test -s "$session_dir/display" || session_fail "Xvfb did not start"
-    export DISPLAY=":$(head -n1 "$session_dir/display")"
+    DISPLAY=":$(head -n1 "$session_dir/display")"
+    export DISPLAY
     wait_for 10 xdpyinfo_ok || session_fail "display $DISPLAY does not answer"
 }
 

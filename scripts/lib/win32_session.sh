@@ -71,6 +71,7 @@ stop_wine() {
 # window: window (X id), window_x/y/width/height, client_x/y (the client area's top-left).
 start_wine_program() {
     LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8 wine "$1" >"$session_dir/program.log" 2>&1 &
+    # shellcheck disable=SC2034 # session_cleanup (session.sh) stops it
     program_pid=$!
     wait_for_window 120 '^Wahrscheinlichkeitsrechner Würfelsystem QZ$' ||
         session_fail "the main window did not appear"

@@ -10,6 +10,7 @@
 #include "tests/support/distribution_bytes.h"
 #include "tests/support/files.h"
 #include "tests/support/qzcalc_run.h"
+#include "version.h"
 
 #include <gtest/gtest.h>
 
@@ -193,6 +194,12 @@ std::vector<BadRow> BadRows() {
         {"NoArguments", {}, "subcommand is required"},
         {"UnknownCommand", {"compute"}, "unknown command 'compute'"},
         {"UnknownOption", With(kSingle10, {"--bogus"}), "--bogus"},
+        {"UnknownOptionBeforeTheCommand", {"--bogus"}, "unknown option '--bogus'"},
+        {"UnknownShortOptionBeforeTheCommand", {"-x"}, "unknown option '-x'"},
+        {"UnknownOptionAndACommand",
+         {"--bogus", "table", "--max", "5"},
+         "unknown option '--bogus'"},
+        {"VersionOfACommand", {"table", "--max", "5", "--version"}, "--version"},
         {"ExtraArgument", With(kSingle10, {"extra"}), "extra"},
         {"MissingThreshold", {"single", "--step", "10"}, "--threshold is required"},
         {"MissingPool", {"single", "--threshold", "10"}, "--step or --dice is required"},
@@ -285,6 +292,29 @@ std::vector<BadRow> BadRows() {
         {"HundredThousandCharacterValueAfterEquals",
          {"single", "--step=" + std::string(100000, '7'), "--threshold", "1"},
          "got '" + std::string(60, '7') + "\u2026'"},
+        {"HundredThousandCharacterFlagValue",
+         With(kSingle10, {"--hex=" + std::string(100000, 'x')}),
+         "--hex = " + std::string(60, 'x') + "\u2026"},
+
+        // An empty value after "=" is the empty value, not the next argument.
+        {"EmptyOutputAfterEquals", With(kDistribution3, {"--output=", "--hex"}),
+         "--output: expects a file name, got ''"},
+        {"EmptyOutputAfterEqualsBeforeASeparator",
+         {"table", "--output=", "--decimal-separator=.", "--max", "1"},
+         "--output: expects a file name, got ''"},
+        {"EmptyStepAfterEquals",
+         {"single", "--step=", "--threshold", "1"},
+         "--step: expects a whole number, got ''"},
+        {"EmptySeparatorAfterEquals", With(kSingle10, {"--decimal-separator="}), "got ''"},
+
+        // A single dash takes only -h: "-hex" is no -h -e -x.
+        {"SingleDashHex", With(kSingle10, {"-hex"}), "unknown option '-hex'"},
+        {"SingleDashHelp", {"-help"}, "unknown option '-help'"},
+        {"SingleDashTwoLetters", {"table", "-hx", "--max", "1"}, "unknown option '-hx'"},
+        {"SingleDashHWithValue", {"-h=1"}, "unknown option '-h=1'"},
+        {"SingleDashAfterAValue",
+         {"table", "--max", "1", "--output", "x.xls", "-hx"},
+         "unknown option '-hx'"},
     };
 }
 
@@ -316,8 +346,9 @@ struct FileRow {
     std::vector<std::string> args; // "{dir}" stands for a fresh folder
     int status;
     std::string err;
-    bool existing = false;                // {dir}/out.xls holds kOld before the run
-    std::optional<std::string> fileBytes; // {dir}/out.xls afterwards; none: as before
+    bool existing = false; // {dir}/out.xls holds kOld before the run
+    std::optional<std::string> fileBytes =
+        std::nullopt; // {dir}/out.xls afterwards; none: as before
 };
 
 void PrintTo(const FileRow& row, std::ostream* os) {
@@ -480,8 +511,34 @@ INSTANTIATE_TEST_SUITE_P(
         HelpRow{"AmongOptions",
                 {"table", "--max", "5", "-h"},
                 {"--max N", "--output FILE"},
+                {"--threshold"}},
+        // --help anywhere: the command's help, whatever is wrong with the rest.
+        HelpRow{"AfterAValueOutOfRange",
+                {"single", "--step", "99", "--help"},
+                {"--threshold S", "--hex"},
+                {"--max", "not in range"}},
+        HelpRow{"AfterAnUnknownOption",
+                {"single", "--bogus", "--help"},
+                {"--threshold S", "--hex"},
+                {"--max", "bogus"}},
+        HelpRow{"BeforeAMissingValue",
+                {"distribution", "-h", "--max"},
+                {"--max N", "--output FILE"},
                 {"--threshold"}}),
     [](const auto& info) { return info.param.name; });
+
+// The version: debian/changelog's, on standard output, for either spelling.
+class Version : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(Version, PrintsTheReleaseOnStandardOutput) {
+    const Result result = RunTool({GetParam()});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, "qzcalc " QZ_VERSION "\n");
+    EXPECT_EQ(result.err, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Flags, Version, ::testing::Values("--version", "-V"),
+                         [](const auto& info) { return info.index == 0 ? "Long" : "Short"; });
 
 TEST(QzcalcHelp, CommandHelpDoesNotRunTheCommand) {
     TempDir dir;
@@ -616,6 +673,14 @@ TEST(QzcalcOptions, ParsesIntoThePlainStruct) {
     const cli::Request help = cli::ParseCommandLine(std::vector<std::string>{"table", "--help"});
     EXPECT_FALSE(help.options.has_value());
     EXPECT_NE(help.help.find("--max"), std::string::npos);
+}
+
+TEST(QzcalcOptions, ValueThatBeginsWithADashIsAValue) {
+    // A file name after --output, as before: only words in the place of an option are refused.
+    const cli::Request request = cli::ParseCommandLine(
+        std::vector<std::string>{"table", "--max", "1", "--output", "-x.xls"});
+    ASSERT_TRUE(request.options.has_value());
+    EXPECT_EQ(request.options->output, "-x.xls");
 }
 
 } // namespace

@@ -25,7 +25,8 @@ grep -qx '_NET_WM_WINDOW_TYPE(ATOM) = _NET_WM_WINDOW_TYPE_NORMAL' <<<"$main_prop
 grep -qx 'WM_TRANSIENT_FOR:  not found.' <<<"$main_props" ||
     session_fail "the main window is transient for another window: $main_props"
 size="$window_width by $window_height"
-grep -q "minimum size: $size\$" <<<"$main_props" && grep -q "maximum size: $size\$" <<<"$main_props" ||
+{ grep -q "minimum size: $size\$" <<<"$main_props" &&
+    grep -q "maximum size: $size\$" <<<"$main_props"; } ||
     session_fail "the main window's size is not fixed: $main_props"
 echo "main window is a normal window of fixed size"
 

@@ -123,8 +123,8 @@ box_window() {
     [[ -n $box ]]
 }
 export_to() { # Windows path typed into the dialog
-    local opened=false attempt
-    for attempt in 1 2 3; do
+    local opened=false
+    for _ in 1 2 3; do
         activate_main
         xdotool key alt+d sleep 0.5 key e
         if wait_for 30 other_window; then

@@ -84,7 +84,8 @@ sleep 1
 # The uninstaller copies itself away and returns at once; its copy does the work.
 bounded 60 "the uninstaller" wine "$uninstaller" /S || session_fail "the uninstaller failed"
 removed() { [[ ! -e $folder && ! -e $link ]]; }
-wait_for 60 removed || session_fail "the uninstaller left $(ls "$folder" "$link" 2>&1 | tr '\n' ' ')"
+wait_for 60 removed || session_fail "the uninstaller left $(find "$folder" "$link" -maxdepth 1 2>/dev/null | tr '
+' ' ')"
 entry_gone() { ! bounded 30 "wine reg query" wine reg query "$key" >/dev/null 2>&1; }
 wait_for 30 entry_gone || session_fail "the uninstaller entry stayed"
 echo "uninstalled: folder, Start-menu entry and uninstaller entry removed"

@@ -127,7 +127,7 @@ if [[ -n ${QZ_HIGH_CONTRAST:-} ]]; then
     # (client rows 357 to 360), on a black face.
     [[ $face == 000000 ]] || session_fail "the high-contrast face is $face, not black"
     for at in "10 250" "13 250" "167 357" "167 360"; do
-        got=$(pixel $(scaled "${at% *}") $(scaled "${at#* }"))
+        got=$(pixel "$(scaled "${at% *}")" "$(scaled "${at#* }")")
         [[ $got == FFFFFF ]] || session_fail "the pointer mark at $at is $got on the black face"
     done
     echo "high contrast: the pointer marks white on the black face"

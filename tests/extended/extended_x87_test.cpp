@@ -390,9 +390,11 @@ TEST(SoftOnManyOperands, ConversionsFromDoubles) {
     for (long i = 0; i < kPairs; ++i) {
         std::uint64_t bits = draw.Bits64();
         switch (draw.Below(8)) {
-        case 0: // subnormal doubles and zeros
-            bits &= kTop | (~std::uint64_t{0} >> (12 + draw.Below(53)));
+        case 0: { // subnormal doubles and zeros (a shift of 64 keeps no fraction bit)
+            const int shift = 12 + draw.Below(53);
+            bits &= kTop | (shift < 64 ? ~std::uint64_t{0} >> shift : 0);
             break;
+        }
         case 1: // infinities and NaNs
             bits |= std::uint64_t{0x7FF} << 52;
             if (draw.OneIn(2)) {
@@ -498,8 +500,9 @@ TEST(SoftOnManyOperands, HexTextIsGlibcsPercentLa) {
         const int length = std::snprintf(buffer, sizeof buffer, "%La", LongDoubleFromBits(x));
         const std::string expected(buffer, static_cast<std::size_t>(length));
         const std::string actual = HexLiteral(SoftFromBits(x));
-        mismatches.Check(expected == actual,
-                         [&] { return Text(x) + ": glibc " + expected + ", soft " + actual; });
+        mismatches.Check(expected == actual, [&] {
+            return Text(x).append(": glibc ").append(expected).append(", soft ").append(actual);
+        });
     }
     EXPECT_TRUE(mismatches.None()) << mismatches.Report();
 }

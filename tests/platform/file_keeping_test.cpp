@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -19,6 +20,7 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -232,7 +234,7 @@ TEST_P(NewFileRights, AreThoseOfAnyNewFile) {
     }
     const auto result = RunInChild([&] {
         umask(c.umask);
-        const std::string error = WriteNew(dir / "export.xls", c.how);
+        std::string error = WriteNew(dir / "export.xls", c.how);
         // As "touch" or a shell's ">" creates one.
         const int fd = open((dir / "touched").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
         if (fd >= 0) {
@@ -348,6 +350,67 @@ TEST(HardLinkedFile, ConcurrentWritersLeaveOneCompleteOutput) {
     EXPECT_EQ(ReadAll(dir / "copy.xls"), result);
 }
 
+TEST(HardLinkedFile, ReadersDuringConcurrentWritersNeverSeeANulByte) {
+    TempDir dir;
+    const fs::path path = dir / "table.xls";
+    WriteAll(path, "OLD\r\n");
+    ASSERT_EQ(link(path.c_str(), (dir / "copy.xls").c_str()), 0);
+    constexpr int kWriters = 50;
+    // Lengths that grow and shrink the file from one writer to the next.
+    const auto output = [](int writer) {
+        return Lines(("w" + std::to_string(writer)).c_str(), 20 + 97 * (writer % 7));
+    };
+    int gate[2];
+    ASSERT_EQ(pipe(gate), 0);
+    std::vector<pid_t> children;
+    for (int writer = 0; writer < kWriters; ++writer) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(gate[1]);
+            char byte;
+            (void)!read(gate[0], &byte, 1);
+            const std::string text = output(writer);
+            try {
+                WriteFile(path.string(), [&](ByteOutput& out) { out.Write(text); });
+            } catch (...) {
+                _exit(1);
+            }
+            _exit(0);
+        }
+        children.push_back(child);
+    }
+    // The readers start once every writer is forked (no thread lives across a fork).
+    std::atomic<bool> writing{true};
+    std::atomic<int> reads{0};
+    std::atomic<int> withNul{0};
+    std::vector<std::thread> readers;
+    for (int reader = 0; reader < 4; ++reader) {
+        readers.emplace_back([&] {
+            while (writing) {
+                const std::string content = ReadAll(reader % 2 == 0 ? path : dir / "copy.xls");
+                ++reads;
+                withNul += content.find('\0') != std::string::npos;
+            }
+        });
+    }
+    close(gate[0]);
+    close(gate[1]);
+    for (const pid_t child : children) {
+        int status = 0;
+        EXPECT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    writing = false;
+    for (std::thread& reader : readers) {
+        reader.join();
+    }
+    std::printf("%d reads during %d writers, %d with a NUL byte\n", reads.load(), kWriters,
+                withNul.load());
+    EXPECT_GT(reads, 0);
+    EXPECT_EQ(withNul, 0) << "of " << reads << " reads";
+}
+
 // Owner and group.
 
 TEST(WriteFile, GroupMemberKeepsTheOwnerByWritingInPlace) {
@@ -431,7 +494,7 @@ TEST_P(FullDisk, InPlaceWriteKeepsTheOldContentWhenTheNewOneDoesNotFit) {
         GTEST_SKIP() << "mounting the small tmpfs needs root";
     }
     TempDir dir;
-    SmallDisk disk(dir / "disk", 256 * 1024);
+    SmallDisk disk(dir / "disk", std::size_t{256} * 1024);
     if (!disk.Mounted()) {
         GTEST_SKIP() << "cannot mount a tmpfs here";
     }

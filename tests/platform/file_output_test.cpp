@@ -10,7 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
@@ -22,6 +24,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -160,6 +163,11 @@ INSTANTIATE_TEST_SUITE_P(
 class NewContentWhileWriting : public ::testing::TestWithParam<NewContent> {};
 
 TEST_P(NewContentWhileWriting, ReadersSeeTheOldFileUntilTheNewOneIsComplete) {
+#if QZ_POSIX_FALLBACK
+    if (GetParam() == NewContent::Unnamed) {
+        GTEST_SKIP() << "the POSIX calls alone make no unnamed files (O_TMPFILE, /proc)";
+    }
+#endif
     TempDir dir;
     const fs::path path = dir / "table.xls";
     WriteAll(path, kOld);
@@ -382,6 +390,83 @@ TEST(WriteFile, FifoIsWrittenInPlace) {
     EXPECT_TRUE(S_ISFIFO(StatusOf(fifo).st_mode));
     EXPECT_EQ(Entries(dir.Path()), std::set<std::string>{"fifo"});
 }
+
+TEST(WriteFile, FifoWithoutAReaderFailsAtOnce) {
+    TempDir dir;
+    const fs::path fifo = dir / "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    // Should the open wait for a reader after all, one comes after five seconds.
+    std::atomic<bool> done{false};
+    std::thread rescue([&] {
+        for (int tick = 0; tick < 500 && !done; ++tick) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (!done) {
+            const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            close(reader);
+        }
+    });
+    const auto start = std::chrono::steady_clock::now();
+    const std::string error = ErrorOf([&] { Write(fifo, OutputOf(1)); });
+    const auto took = std::chrono::steady_clock::now() - start;
+    done = true;
+    rescue.join();
+    EXPECT_EQ(error, "6 E/A-Fehler 6"); // ENXIO: no reader
+    EXPECT_LT(took, std::chrono::seconds(2)) << "waited for a reader";
+    EXPECT_TRUE(S_ISFIFO(StatusOf(fifo).st_mode));
+}
+
+// Links in a sticky folder that everyone may write (as /tmp), followed only when they
+// belong to the user or to the folder's owner, whatever fs.protected_symlinks says.
+struct StickyLinkCase {
+    const char* name;
+    uid_t folderOwner;
+    uid_t linkOwner;
+    bool followed;
+};
+
+void PrintTo(const StickyLinkCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class LinkInAStickyFolder : public ::testing::TestWithParam<StickyLinkCase> {};
+
+TEST_P(LinkInAStickyFolder, IsFollowedOnlyWhenTheUsersOrTheFolderOwners) {
+    const StickyLinkCase& c = GetParam();
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "needs root to give the link and the folder other owners";
+    }
+    TempDir dir;
+    const fs::path secret = dir / "secret.xls";
+    WriteAll(secret, "root's own");
+    ASSERT_EQ(chmod(secret.c_str(), 0600), 0);
+    const fs::path shared = dir / "shared";
+    fs::create_directory(shared);
+    ASSERT_EQ(chown(shared.c_str(), c.folderOwner, c.folderOwner), 0);
+    ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+    const fs::path link = shared / "table.xls";
+    ASSERT_EQ(symlink(secret.c_str(), link.c_str()), 0);
+    ASSERT_EQ(lchown(link.c_str(), c.linkOwner, c.linkOwner), 0);
+    const std::string error = ErrorOf([&] { Write(link, OutputOf(1)); });
+    if (c.followed) {
+        EXPECT_EQ(error, "no error");
+        EXPECT_EQ(ReadAll(secret), OutputOf(1));
+    } else {
+        EXPECT_EQ(error, "13 Dateizugriff verweigert");
+        EXPECT_EQ(ReadAll(secret), "root's own");
+    }
+    EXPECT_TRUE(fs::is_symlink(link)) << "a link stays a link";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Owners, LinkInAStickyFolder,
+    ::testing::Values(StickyLinkCase{"AnotherUsersLinkInRootsFolder", 0, testing_support::kNobody,
+                                     false},
+                      StickyLinkCase{"TheUsersOwnLink", testing_support::kNobody, 0, true},
+                      StickyLinkCase{"TheFolderOwnersLink", testing_support::kNobody,
+                                     testing_support::kNobody, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct DescriptorCase {
     const char* name;

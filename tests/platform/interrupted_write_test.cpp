@@ -1,15 +1,19 @@
 // A writer stopped by a signal at each step of the write, and refusals of single system
 // calls, injected with strace into a separate writer process (test_writer): nothing is
 // left beside the file, and the file is the old one or the new one.
+#include "platform/file_output.h"
+
 #include "tests/support/child.h"
 #include "tests/support/files.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -66,6 +70,17 @@ bool HaveStrace() {
     return std::system("strace -f -qq -o /dev/null true >/dev/null 2>&1") == 0;
 }
 
+// The writer's ASAN_OPTIONS in a sanitizer build: LeakSanitizer cannot stop a traced process
+// to look for leaks, so leak checking is off in it; the caller's options stay.
+std::string WriterSanitizerOptions() {
+    std::string options = "ASAN_OPTIONS=";
+    if (const char* given = std::getenv("ASAN_OPTIONS"); given != nullptr && *given != 0) {
+        options += given;
+        options += ':';
+    }
+    return options + "detect_leaks=0";
+}
+
 // test_writer under strace with the given options, as a child of the test.
 class TracedWriter {
 public:
@@ -75,9 +90,22 @@ public:
         if (pipe(out) != 0) {
             return;
         }
-        std::vector<std::string> arguments{"strace", "-f", "-qq", "-o", "/dev/null"};
+        std::vector<std::string> arguments{
+            "strace", "-f", "-qq", "-o", "/dev/null", "-E", WriterSanitizerOptions()};
         arguments.insert(arguments.end(), straceOptions.begin(), straceOptions.end());
-        arguments.insert(arguments.end(), {QZ_TEST_WRITER, target.string()});
+        std::string writer = QZ_TEST_WRITER;
+        if (std::find(straceOptions.begin(), straceOptions.end(), "-u") != straceOptions.end()) {
+            // Run as another user: a copy that user can reach, as the build may lie in a
+            // folder only its owner may enter (a clone in /root).
+            copy_.emplace();
+            const fs::path copy = *copy_ / "test_writer";
+            fs::copy_file(writer, copy);
+            fs::permissions(copy, fs::perms::owner_all | fs::perms::group_read |
+                                      fs::perms::group_exec | fs::perms::others_read |
+                                      fs::perms::others_exec);
+            writer = copy.string();
+        }
+        arguments.insert(arguments.end(), {writer, target.string()});
         if (named) {
             arguments.emplace_back("named");
         }
@@ -87,6 +115,7 @@ public:
             close(out[0]);
             close(out[1]);
             std::vector<char*> argv;
+            argv.reserve(arguments.size() + 1);
             for (auto& argument : arguments) {
                 argv.push_back(argument.data());
             }
@@ -147,6 +176,7 @@ public:
     }
 
 private:
+    std::optional<TempDir> copy_;
     pid_t strace_ = -1;
     pid_t writer_ = -1;
     int status_ = -1;
@@ -172,6 +202,11 @@ class StoppedWriter : public ::testing::TestWithParam<KillCase> {};
 
 TEST_P(StoppedWriter, LeavesTheOldFileOrTheNewOneAndNothingElse) {
     const KillCase& c = GetParam();
+#if QZ_POSIX_FALLBACK
+    if (!c.named) {
+        GTEST_SKIP() << "the POSIX calls alone make no unnamed files (O_TMPFILE, /proc)";
+    }
+#endif
     if (!HaveStrace()) {
         GTEST_SKIP() << "strace is missing or may not trace (scripts/install-deps.sh installs it)";
     }
@@ -310,6 +345,142 @@ TEST(RefusedStep, NoReservationOnAFullDiskStillKeepsTheOldContent) {
     EXPECT_EQ(status, 1) << "E/A-Fehler 28";
     EXPECT_EQ(content, std::string(1000, 'o'));
     EXPECT_EQ(entries, (std::set<std::string>{"filler", "table.xls"}));
+}
+
+// A failed write in place gives the old content back: each step after the first changed
+// byte refused once (or always), over a file with a second name, which only a write in
+// place keeps.
+
+const std::string kShorterOld = "OLD\r\n";              // the new content grows the file
+const std::string kLongerOld = std::string(20000, 'o'); // the new content shrinks it
+
+struct FaultCase {
+    const char* name;
+    std::vector<std::string> injections; // "syscall:what"
+    const std::string* old;
+};
+
+void PrintTo(const FaultCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class FailedInPlace : public ::testing::TestWithParam<FaultCase> {};
+
+TEST_P(FailedInPlace, LeavesBothNamesWithTheOldContentAndLength) {
+    const FaultCase& c = GetParam();
+#if QZ_POSIX_FALLBACK
+    if (c.injections.front().starts_with("fallocate:error=ENOSPC")) {
+        GTEST_SKIP() << "the POSIX calls alone reserve no room (fallocate)";
+    }
+#endif
+    if (!HaveStrace()) {
+        GTEST_SKIP() << "strace is missing or may not trace (scripts/install-deps.sh installs it)";
+    }
+    TempDir dir;
+    const fs::path path = dir / "table.xls";
+    WriteAll(path, *c.old);
+    ASSERT_EQ(link(path.c_str(), (dir / "copy.xls").c_str()), 0);
+    std::vector<std::string> options;
+    std::string traced;
+    for (const std::string& injection : c.injections) {
+        if (!traced.empty()) {
+            traced += ',';
+        }
+        traced.append(injection, 0, injection.find(':'));
+        options.insert(options.end(), {"-e", "inject=" + injection});
+    }
+    options.insert(options.begin(), {"-e", "trace=" + traced});
+    TracedWriter writer(options, path, false);
+    ASSERT_GT(writer.Writer(), 0) << "strace did not start the writer";
+    EXPECT_EQ(writer.Wait(), 1) << "the failure is reported";
+    EXPECT_EQ(ReadAll(path), *c.old);
+    EXPECT_EQ(ReadAll(dir / "copy.xls"), *c.old);
+    EXPECT_EQ(Entries(dir.Path()), (std::set<std::string>{"copy.xls", "table.xls"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FailedInPlace,
+    ::testing::Values(FaultCase{"WriteFails", {"pwrite64:error=EIO"}, &kShorterOld},
+                      FaultCase{"DiskFullAtTheWrite", {"pwrite64:error=ENOSPC"}, &kShorterOld},
+                      FaultCase{"NoReservationAndTheSecondWriteFails",
+                                {"fallocate:error=EOPNOTSUPP", "pwrite64:error=EIO:when=2"},
+                                &kShorterOld},
+                      FaultCase{"CuttingFails", {"ftruncate:error=EIO"}, &kLongerOld},
+                      FaultCase{"FlushFailsAfterGrowing", {"fsync:error=EIO:when=1"}, &kShorterOld},
+                      FaultCase{"FlushFailsAfterCutting", {"fsync:error=EIO:when=1"}, &kLongerOld},
+                      FaultCase{"NoRoom", {"fallocate:error=ENOSPC"}, &kShorterOld}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Leftovers: a kill just before the rename leaves the hidden copy; the next export into
+// the folder removes it, but never the copy of a writer that still runs.
+
+std::set<std::string> Hidden(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const std::string& name : Entries(folder)) {
+        if (name.starts_with('.')) {
+            names.insert(name);
+        }
+    }
+    return names;
+}
+
+void ExportInto(const fs::path& path) {
+    WriteFile(path.string(), [](ByteOutput& out) { out.Write("next\r\n"); });
+}
+
+TEST(Leftover, OfAKilledWriterIsRemovedByTheNextExportIntoTheFolder) {
+    if (!HaveStrace()) {
+        GTEST_SKIP() << "strace is missing or may not trace (scripts/install-deps.sh installs it)";
+    }
+    for (const bool named : {false, true}) {
+        TempDir dir;
+        const fs::path path = dir / "table.xls";
+        WriteAll(path, kOld);
+        TracedWriter writer({"-e", "trace=renameat", "-e", "inject=renameat:signal=KILL"}, path,
+                            named);
+        ASSERT_GT(writer.Writer(), 0) << "strace did not start the writer";
+        EXPECT_EQ(writer.Wait(), 128 + SIGKILL);
+        ASSERT_EQ(Hidden(dir.Path()).size(), 1u) << "the kill leaves the copy";
+        EXPECT_EQ(ReadAll(path), kOld);
+        ExportInto(dir / "other.xls");
+        EXPECT_EQ(Entries(dir.Path()), (std::set<std::string>{"other.xls", "table.xls"}))
+            << (named ? "named" : "unnamed");
+    }
+}
+
+TEST(Leftover, OfAWriterThatStillRunsIsKept) {
+    if (!HaveStrace()) {
+        GTEST_SKIP() << "strace is missing or may not trace (scripts/install-deps.sh installs it)";
+    }
+    TempDir dir;
+    const fs::path path = dir / "table.xls";
+    WriteAll(path, kOld);
+    TracedWriter writer({"-e", "trace=renameat", "-e", "inject=renameat:delay_enter=1500000"}, path,
+                        true);
+    ASSERT_GT(writer.Writer(), 0) << "strace did not start the writer";
+    ASSERT_TRUE(writer.StoppedIn(SYS_renameat));
+    const std::set<std::string> running = Hidden(dir.Path());
+    ASSERT_EQ(running.size(), 1u);
+    ExportInto(dir / "other.xls");
+    EXPECT_EQ(Hidden(dir.Path()), running) << "removed while its writer ran";
+    EXPECT_EQ(writer.Wait(), 0);
+    EXPECT_EQ(ReadAll(path), kNew);
+    EXPECT_EQ(Entries(dir.Path()), (std::set<std::string>{"other.xls", "table.xls"}));
+}
+
+TEST(Leftover, NamesThatAreNoWritersAreKept) {
+    TempDir dir;
+    // Not of the form, or of a writer this process is (with its own start).
+    const std::set<std::string> kept{".table.xls.a1B2c3.tmp", ".x.12-y.tmp", ".plain.tmp"};
+    for (const std::string& name : kept) {
+        WriteAll(dir / name, "keep");
+    }
+    // Of a process that cannot exist: removed.
+    WriteAll(dir / ".t.xls.2147483647-0x0.abcdef.tmp", "left");
+    ExportInto(dir / "other.xls");
+    std::set<std::string> expected = kept;
+    expected.insert("other.xls");
+    EXPECT_EQ(Entries(dir.Path()), expected);
 }
 
 } // namespace

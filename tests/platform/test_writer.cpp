@@ -1,6 +1,8 @@
 // Writes a file as the export does, for tests that stop or hinder it from outside (strace):
 // prints its process ID and a newline, then writes the lines to argv[1] in pieces of 1000
-// bytes; argv[2] "named" makes the new content a named file. Exit 0, or 1 with the message.
+// bytes; argv[2] "named" makes the new content a named file, "small" writes only the first
+// 2,000 bytes (an export's size, less than a page). Exit 0, or 1 with the message;
+// 2 for bad arguments (also one that begins with "-", never taken for a file name).
 #include "platform/file_output.h"
 #include "platform/posix/write_file.h"
 
@@ -11,7 +13,7 @@
 #include <unistd.h>
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
+    if (argc < 2 || argc > 3 || argv[1][0] == '-' || (argc == 3 && argv[2][0] == '-')) {
         std::fputs("usage: test_writer PATH [named]\n", stderr);
         return 2;
     }
@@ -31,6 +33,9 @@ int main(int argc, char** argv) {
         char buffer[32];
         std::snprintf(buffer, sizeof buffer, "new %06d\r\n", line);
         text += buffer;
+    }
+    if (argc > 2 && std::string_view(argv[2]) == "small") {
+        text.resize(2000);
     }
     try {
         qz::platform::WriteFile(

@@ -89,7 +89,7 @@ constexpr DicePool kTwoW6{0, 2, 0, 0, 0, 0};
 constexpr DicePool kW4W20{1, 0, 0, 0, 0, 1};
 constexpr DicePool kW6W10{0, 1, 0, 1, 0, 0};
 constexpr DicePool kStep50{0, 0, 2, 3, 0, 2};
-constexpr std::int64_t kStep50Outcomes = 8 * 8 * 10 * 10 * 10 * 20 * 20;
+constexpr std::int64_t kStep50Outcomes = std::int64_t{8} * 8 * 10 * 10 * 10 * 20 * 20;
 
 INSTANTIATE_TEST_SUITE_P(
     Pools, ExceedFractionTest,
@@ -212,8 +212,8 @@ public:
         if (n - d >= c) {
             return Extended(1);
         }
-        std::optional<Extended>& kept =
-            memo_.at(static_cast<std::size_t>((d - 1) * (top_ + 1) + c));
+        const std::int32_t slot = (d - 1) * (top_ + 1) + c;
+        std::optional<Extended>& kept = memo_.at(static_cast<std::size_t>(slot));
         if (!kept) {
             const std::int32_t a = kDieTypes[type].sides;
             Extended sum(0);

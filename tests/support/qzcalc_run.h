@@ -52,6 +52,7 @@ inline ToolResult RunQzcalc(const std::vector<std::string>& args, const std::str
     std::vector<std::string> argvStrings{QZCALC_PATH};
     argvStrings.insert(argvStrings.end(), args.begin(), args.end());
     std::vector<char*> argv;
+    argv.reserve(argvStrings.size() + 1);
     for (auto& s : argvStrings) {
         argv.push_back(s.data());
     }

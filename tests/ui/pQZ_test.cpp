@@ -6,6 +6,7 @@
 
 #include "tests/support/error_box_cases.h"
 #include "tests/ui/ui_test_support.h"
+#include "version.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -24,7 +25,7 @@ namespace {
 
 // Runs the steps one after the other from the event loop of RunProgram; the last one
 // should end the program. Returns the exit code and how many steps ran.
-std::pair<int, int> RunProgramWith(std::vector<std::function<void()>> steps) {
+std::pair<int, int> RunProgramWith(const std::vector<std::function<void()>>& steps) {
     auto ran = std::make_shared<int>(0);
     auto next = std::make_shared<std::function<void(std::size_t)>>();
     *next = [steps, ran, next](std::size_t i) {
@@ -117,7 +118,7 @@ private slots:
             },
             [&] {
                 frmQZ->Info1->trigger();
-                shownAgain = info->isVisible() && info->Label4->text() == u"v.1.0"_s;
+                shownAgain = info->isVisible() && info->Label4->text() == u"v." QZ_VERSION ""_s;
             },
             [] { frmQZ->close(); },
         });
@@ -142,7 +143,7 @@ private slots:
                                << true;
         QTest::newRow("credit") << "Label2" << QPoint(5, 35) << "" << 11 << false;
         QTest::newRow("year") << "Label3" << QPoint(5, 50) << "" << 11 << false;
-        QTest::newRow("version") << "Label4" << QPoint(225, 25) << "v.1.0" << 13 << true;
+        QTest::newRow("version") << "Label4" << QPoint(225, 25) << "v." QZ_VERSION << 13 << true;
         QTest::newRow("contact") << "Label5" << QPoint(5, 65) << "Kontakt:" << 11 << false;
         QTest::newRow("address") << "Label6" << QPoint(50, 65) << "" << 11 << false;
     }

@@ -5,6 +5,7 @@
 // Run by scripts/test-web.sh: node --test tests/web/
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
+import { createRequire } from 'node:module';
 import os from 'node:os';
 import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
@@ -607,6 +608,33 @@ describe('typed values, names and windows', () => {
         const sameRowRight = b.top < a.bottom && b.bottom > a.top && b.left >= a.right - 1;
         assert.ok(below || sameRowRight, `${a.name} then ${b.name}`);
       }
+      await page.close();
+    });
+  }
+});
+
+// axe's checks, contrast among them, in both colour schemes: the page's own surfaces change
+// under a dark scheme, with the values table and the info box shown.
+describe('in light and dark', () => {
+  const axeSource = fs.readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
+  for (const scheme of ['light', 'dark']) {
+    it(`passes axe in the ${scheme} scheme`, async () => {
+      const { page } = await openPage(browser, desktop);
+      await page.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: scheme }]);
+      await press(page, 'Verteilung');
+      await press(page, 'Info ...');
+      await page.$eval('#values', (details) => {
+        details.open = true;
+      });
+      // Evaluated over the DevTools protocol, which the page's script policy does not cover.
+      await page.evaluate(axeSource);
+      const violations = await page.evaluate(async () =>
+        (await window.axe.run(document)).violations.map((violation) => ({
+          id: violation.id,
+          nodes: violation.nodes.map((node) => node.target.join(' ')),
+        })),
+      );
+      assert.deepEqual(violations, []);
       await page.close();
     });
   }

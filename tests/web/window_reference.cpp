@@ -130,8 +130,8 @@ std::vector<std::uint8_t> ChartBox(const qz::MainWindowLogic& logic) {
                 if (image.Transparent() && qz::SameColor(pixel, qz::kWhite)) {
                     continue;
                 }
-                const auto at = static_cast<std::size_t>(
-                    ((place.y - top + y) * width + place.x - left + x) * 4);
+                const int offset = ((place.y - top + y) * width + place.x - left + x) * 4;
+                const auto at = static_cast<std::size_t>(offset);
                 box[at] = static_cast<std::uint8_t>(pixel >> 16);
                 box[at + 1] = static_cast<std::uint8_t>(pixel >> 8);
                 box[at + 2] = static_cast<std::uint8_t>(pixel);

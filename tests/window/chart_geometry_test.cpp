@@ -166,6 +166,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CurveOfStep10, PointsUpToTwenty) {
     const std::vector<double> table = qz::Distribution(support::kStep10Counts, 20);
     std::vector<ChartPoint> expected;
+    expected.reserve(support::kStep10CurveTo20.size());
     for (const auto& [x, y] : support::kStep10CurveTo20) {
         expected.push_back({x, y});
     }

@@ -144,6 +144,7 @@ TEST_P(ApplyStep, SixCountsFromTheStepTable) {
     }
     logic.ApplyStep(GetParam().step);
     std::vector<std::string> shown;
+    shown.reserve(qz::kDiceLabels.size());
     for (const ControlId label : qz::kDiceLabels) {
         shown.push_back(view.captions[label]);
     }

@@ -303,7 +303,7 @@ TEST(ChartPixels, EmptyPoolShowsOnlyWhiteAndBlueOverAnyEarlierPicture) {
     EXPECT_TRUE(PixelsOf(chart, qz::kRed).empty());
     EXPECT_EQ(PixelsOf(chart, qz::kBlue).size(), std::size_t{10 * 2 + 20 * 2});
     EXPECT_EQ(PixelsOf(chart, qz::kWhite).size() + 60,
-              std::size_t{support::kChartWidth * support::kChartHeight});
+              std::size_t{support::kChartWidth} * support::kChartHeight);
 }
 
 // Everything but the marks at the given rows (imgcy) and columns (imgcx) is white.
@@ -329,8 +329,8 @@ void ExpectMarks(const qz::ChartImages& images, const std::set<int>& rows,
         }
     }
     EXPECT_EQ(PixelsOf(cx, qz::kBlack), want);
-    EXPECT_EQ(PixelsOf(cy, qz::kWhite).size() + rows.size() * 4, std::size_t{6 * 206});
-    EXPECT_EQ(PixelsOf(cx, qz::kWhite).size() + columns.size() * 4, std::size_t{306 * 6});
+    EXPECT_EQ(PixelsOf(cy, qz::kWhite).size() + rows.size() * 4, std::size_t{6} * 206);
+    EXPECT_EQ(PixelsOf(cx, qz::kWhite).size() + columns.size() * 4, std::size_t{306} * 6);
 }
 
 TEST(ChartMarks, DrawnErasedAndKeptOnTheSamePlace) {

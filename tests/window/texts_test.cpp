@@ -280,6 +280,7 @@ TEST(TextCatalog, NoTextStandsAnywhereElse) {
     for (const std::string& folder : Split(QZ_TEXTS_PENDING)) {
         skipped.insert(kRoot / folder);
     }
+    skipped.insert(kRoot / "dist"); // the release's files, built from these
     const std::vector<Needle> needles = Needles();
     std::vector<std::string> found;
     for (auto it = fs::recursive_directory_iterator(kRoot);

@@ -22,15 +22,21 @@ class WholePixelsTest : public testing::TestWithParam<ScaleCase> {};
 
 constexpr std::int32_t kSide = 12;
 
+// The index of column x of row y in a picture of the given width.
+std::size_t At(std::int32_t x, std::int32_t y, std::int32_t width) {
+    return static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+           static_cast<std::size_t>(x);
+}
+
 std::int32_t ScreenSide(PixelScale scale) {
     return WholePixelStart(kSide, scale);
 }
 
 // A vertical line at design column x: the widths of its screen rows.
 std::set<std::int32_t> VerticalLineWidths(std::int32_t x, PixelScale scale) {
-    std::vector<Pixel> design(kSide * kSide, kWhite);
+    std::vector<Pixel> design(static_cast<std::size_t>(kSide) * kSide, kWhite);
     for (std::int32_t y = 0; y < kSide; ++y) {
-        design[static_cast<std::size_t>(y * kSide + x)] = kRed;
+        design[At(x, y, kSide)] = kRed;
     }
     const std::int32_t side = ScreenSide(scale);
     const std::vector<Pixel> screen = WholePixelScaled(design, kSide, kSide, side, side, scale);
@@ -38,7 +44,7 @@ std::set<std::int32_t> VerticalLineWidths(std::int32_t x, PixelScale scale) {
     for (std::int32_t y = 0; y < side; ++y) {
         std::int32_t width = 0;
         for (std::int32_t sx = 0; sx < side; ++sx) {
-            width += screen[static_cast<std::size_t>(y * side + sx)] == kRed ? 1 : 0;
+            width += screen[At(sx, y, side)] == kRed ? 1 : 0;
         }
         widths.insert(width);
     }
@@ -54,9 +60,9 @@ TEST_P(WholePixelsTest, EveryColumnsLineHasOneWidth) {
 }
 
 TEST_P(WholePixelsTest, ADiagonalIsUnbrokenAndOfOneThickness) {
-    std::vector<Pixel> design(kSide * kSide, kTransparent);
+    std::vector<Pixel> design(static_cast<std::size_t>(kSide) * kSide, kTransparent);
     for (std::int32_t i = 0; i < kSide; ++i) {
-        design[static_cast<std::size_t>(i * kSide + i)] = kBlack;
+        design[At(i, i, kSide)] = kBlack;
     }
     const PixelScale scale = GetParam().scale;
     const std::int32_t side = ScreenSide(scale);
@@ -64,7 +70,7 @@ TEST_P(WholePixelsTest, ADiagonalIsUnbrokenAndOfOneThickness) {
     for (std::int32_t y = 0; y < WholePixelStart(kSide - 1, scale); ++y) {
         std::int32_t drawn = 0;
         for (std::int32_t sx = 0; sx < side; ++sx) {
-            drawn += screen[static_cast<std::size_t>(y * side + sx)] == kBlack ? 1 : 0;
+            drawn += screen[At(sx, y, side)] == kBlack ? 1 : 0;
         }
         EXPECT_GE(drawn, GetParam().width) << "row " << y;
     }

@@ -42,7 +42,9 @@ UpDown::Half UpDown::HalfAt(QPointF pos) const {
     if (!rect().contains(pos.toPoint())) {
         return Half::None;
     }
-    return pos.y() < height() / 2 ? Half::Upper : Half::Lower;
+    // The upper arrow takes the top height() / 2 whole rows, the lower one the rest.
+    const int upperRows = height() / 2;
+    return pos.y() < upperRows ? Half::Upper : Half::Lower;
 }
 
 void UpDown::mousePressEvent(QMouseEvent* event) {

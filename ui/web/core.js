@@ -63,16 +63,16 @@ function chartImages() {
 function composeChart() {
   const width = images.width;
   const height = images.height;
-  const out = new Uint8ClampedArray(width * height * 4);
-  const pointer = Module._qz_chart_area();
-  const pixels = Module.HEAPU32;
-  const from = pointer >>> 2;
-  for (let i = 0, at = 0; i < width * height; ++i, at += 4) {
-    const value = pixels[from + i];
-    out[at] = (value >>> 16) & 0xff;
-    out[at + 1] = (value >>> 8) & 0xff;
-    out[at + 2] = value & 0xff;
-    out[at + 3] = value >>> 24;
+  const count = width * height;
+  const out = new Uint8ClampedArray(count * 4);
+  // The core's 0xAARRGGBB words to the canvas's R, G, B, A bytes: one word a pixel, as the
+  // byte order of WebAssembly (little-endian) lays them out.
+  const words = new Uint32Array(out.buffer);
+  const from = Module._qz_chart_area() >>> 2;
+  const pixels = Module.HEAPU32.subarray(from, from + count);
+  for (let i = 0; i < count; ++i) {
+    const value = pixels[i];
+    words[i] = (value & 0xff00ff00) | ((value >>> 16) & 0xff) | ((value & 0xff) << 16);
   }
   return { width, height, pixels: out };
 }

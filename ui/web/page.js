@@ -268,8 +268,9 @@
   const chart = (function () {
     const canvas = element('imgP');
     const box = element('chart');
-    const style = getComputedStyle(box);
-    const number = (name) => Number(style.getPropertyValue(name));
+    // The chart's size from the box's own style, not the computed one: asking for that at
+    // the start would force a layout into the page's first task.
+    const number = (name) => Number(box.style.getPropertyValue(name));
     const width = number('--canvas-w');
     const height = number('--canvas-h');
     // The plot (imgP) within the canvas, and the strips over it, as the core places them
@@ -279,19 +280,22 @@
     function place(images) {
       [plot, ...strips] = images;
     }
-    const buffer = document.createElement('canvas');
-    buffer.width = width;
-    buffer.height = height;
+    const context = canvas.getContext('2d');
+    let buffer = null; // the chart's pixels, where a chart pixel is more than one device pixel
     let last = null;
     let scale = 1;
 
+    let laidOut = false;
     function layOut() {
+      laidOut = true;
       window.qzChartPixel();
       scale = Number(root.dataset.chartScale) || 1;
       const ratio = window.devicePixelRatio || 1;
-      const css = getComputedStyle(canvas);
-      const deviceWidth = Math.round(parseFloat(css.width) * ratio);
-      const deviceHeight = Math.round(parseFloat(css.height) * ratio);
+      // The canvas's CSS size as layout.js set it, so no layout is forced to read it.
+      const cssSize = (name, chartPixels) =>
+        parseFloat(root.style.getPropertyValue(name)) || (chartPixels * scale) / ratio;
+      const deviceWidth = Math.round(cssSize('--canvas-css-w', width) * ratio);
+      const deviceHeight = Math.round(cssSize('--canvas-css-h', height) * ratio);
       if (canvas.width !== deviceWidth || canvas.height !== deviceHeight) {
         canvas.width = deviceWidth;
         canvas.height = deviceHeight;
@@ -301,19 +305,38 @@
       draw();
     }
 
+    // One chart pixel one device pixel: the composed pixels are put as they are, once.
+    // Larger, they go through a buffer and are drawn scaled, without smoothing.
     function draw() {
-      const context = canvas.getContext('2d');
       context.imageSmoothingEnabled = false;
-      context.clearRect(0, 0, canvas.width, canvas.height);
-      if (last) {
-        context.drawImage(buffer, 0, 0, width * scale, height * scale);
+      if (!last) {
+        context.clearRect(0, 0, canvas.width, canvas.height);
+        return;
       }
+      if (scale === 1) {
+        if (canvas.width > last.width || canvas.height > last.height) {
+          context.clearRect(0, 0, canvas.width, canvas.height);
+        }
+        context.putImageData(last, 0, 0);
+        return;
+      }
+      if (!buffer) {
+        buffer = document.createElement('canvas');
+        buffer.width = width;
+        buffer.height = height;
+      }
+      buffer.getContext('2d').putImageData(last, 0, 0);
+      context.clearRect(0, 0, canvas.width, canvas.height);
+      context.drawImage(buffer, 0, 0, width * scale, height * scale);
     }
 
     function paint(picture) {
-      last = picture;
-      buffer.getContext('2d').putImageData(new ImageData(picture.pixels, picture.width, picture.height), 0, 0);
-      draw();
+      last = new ImageData(picture.pixels, picture.width, picture.height);
+      if (laidOut) {
+        draw();
+      } else {
+        layOut();
+      }
     }
 
     // The image under a point of the canvas: the topmost whose rectangle holds it.
@@ -409,7 +432,7 @@
     };
     watchRatio();
     window.addEventListener('resize', layOut);
-    return { paint, layOut, place, scale: () => scale };
+    return { paint, layOut, laidOut: () => laidOut, place, scale: () => scale };
   })();
 
   // The chart's text alternative: the table of the last distribution. Its rows are kept and
@@ -572,7 +595,13 @@
     openFragment(location.hash);
   }
   send({ type: 'warm-up' });
-  chart.layOut();
+  // The canvas's backing store is sized in the first frame, not in this task: reading the
+  // layout here would add the whole page's first layout to it.
+  requestAnimationFrame(() => {
+    if (!chart.laidOut()) {
+      chart.layOut();
+    }
+  });
 
   // Served from a web host, the site keeps its files for offline use (sw.js); the one-file
   // page needs no such thing.

@@ -2,10 +2,12 @@
 
 #include "window/front_end.h"
 
+#include <utility>
+
 namespace qz::win32 {
 
 ErrorBoxContent ErrorBoxFor(std::string_view programPath, std::exception_ptr failure) {
-    return {ProgramTitle(programPath), ErrorBoxText(FailureMessage(failure))};
+    return {ProgramTitle(programPath), ErrorBoxText(FailureMessage(std::move(failure)))};
 }
 
 } // namespace qz::win32

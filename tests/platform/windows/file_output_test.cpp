@@ -186,6 +186,43 @@ TEST(WindowsWriteFile, FileHeldWithoutWriteSharingGivesErrorThirtyTwo) {
     EXPECT_EQ(ReadAll(path), "old");
 }
 
+TEST(WindowsWriteFile, FileHeldWithReadAndWriteSharingIsWrittenInPlace) {
+    TempFolder folder;
+    const fs::path path = folder / "geteilt.xls";
+    WriteAll(path, std::string(5000, 'x'));
+    // Another program reads it and lets others read and write, but not remove it: it cannot
+    // be replaced, but it can be written.
+    const HANDLE other = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(other, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(ErrorOf([&] { WriteFile(Utf8(path), WriteContent); }), "no error");
+    CloseHandle(other);
+    EXPECT_EQ(ReadAll(path), kContent);
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"geteilt.xls"});
+}
+
+TEST(WindowsWriteFile, NameOfTwoHundredAndFiftyCharactersIsWritten) {
+    TempFolder folder;
+    const std::string name = std::string(246, 'n') + ".xls";
+    for (const bool exists : {false, true}) {
+        EXPECT_EQ(ErrorOf([&] { WriteFile(Utf8(folder / name), WriteContent); }), "no error")
+            << (exists ? "replaced" : "created");
+        EXPECT_EQ(ReadAll(folder / name), kContent);
+        EXPECT_EQ(folder.Names(), std::vector<std::string>{name});
+    }
+}
+
+TEST(WindowsWriteFile, LeftoverOfAWriterThatNoLongerRunsIsRemoved) {
+    TempFolder folder;
+    // Process IDs are multiples of four: this one never runs.
+    WriteAll(folder / "~qz.4294967295-1.1.tmp", "left by a kill");
+    WriteAll(folder / "~qz.notours.tmp", "someone else's");
+    WriteFile(Utf8(folder / "neu.xls"), WriteContent);
+    std::vector<std::string> names = folder.Names();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"neu.xls", "~qz.notours.tmp"}));
+}
+
 TEST(WindowsWriteFile, OthersMayReadButNotWriteWhileItIsWritten) {
     TempFolder folder;
     const fs::path path = folder / "neu.xls";
