@@ -19,8 +19,8 @@ cmake --build "$build" --parallel 2 --target pQZ startup_minimal startup_probe >
     exit 1
 }
 
-# shellcheck source=../tests/e2e/session.sh
-source "$root/tests/e2e/session.sh"
+# shellcheck source=../scripts/lib/session.sh
+source "$root/scripts/lib/session.sh"
 start_x
 export XDG_RUNTIME_DIR="$session_dir/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
@@ -29,7 +29,8 @@ export QT_QPA_PLATFORM=xcb
 declare -A program=([minimal]="$build/bench/startup_minimal" [pQZ]="$measured")
 results="$session_dir/results"
 probe() {
-    LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8 "$build/bench/startup_probe" "${program[$1]}" \
+    LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8 bounded 60 "the start of $1" \
+        "$build/bench/startup_probe" "${program[$1]}" \
         2>>"$session_dir/probe.log" ||
         session_fail "$1 did not show its window (see $session_dir/probe.log)"
 }

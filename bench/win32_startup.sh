@@ -10,10 +10,10 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 rounds=${1:-15}
 measured=${2:-$(cd "$root" && scripts/package-windows.sh | head -n1)}
 
-# shellcheck source=../tests/e2e/session.sh
-source "$root/tests/e2e/session.sh"
-# shellcheck source=../tests/e2e/win32_session.sh
-source "$root/tests/e2e/win32_session.sh"
+# shellcheck source=../scripts/lib/session.sh
+source "$root/scripts/lib/session.sh"
+# shellcheck source=../scripts/lib/win32_session.sh
+source "$root/scripts/lib/win32_session.sh"
 start_x
 trap 'stop_wine; session_cleanup' EXIT
 minimal=$session_dir/minimal.exe

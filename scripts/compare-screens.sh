@@ -63,8 +63,8 @@ act() { # one action
 shoot_case() { # program name actions → $out/name.<label>.png
     local program=$1 name=$2 actions=$3 label=$4
     (
-        # shellcheck source=../tests/e2e/session.sh
-        source "$root/tests/e2e/session.sh"
+        # shellcheck source=lib/session.sh
+        source "$root/scripts/lib/session.sh"
         start_x
         start_program "$program"
         sleep 0.5

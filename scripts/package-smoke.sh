@@ -7,8 +7,8 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 (($# > 0)) || { echo "usage: $0 PACKAGE.deb..." >&2; exit 2; }
-# shellcheck source=../tests/e2e/session.sh
-source "$root/tests/e2e/session.sh"
+# shellcheck source=lib/session.sh
+source "$root/scripts/lib/session.sh"
 
 start_x
 unpacked=$session_dir/root

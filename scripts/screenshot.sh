@@ -7,8 +7,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 program=${1:-$root/build/ui/qt/pQZ}
 output=${2:-$root/docs/screenshot.png}
 [[ -x $program ]] || { echo "no program at $program: build first (scripts/build.sh)" >&2; exit 1; }
-# shellcheck source=../tests/e2e/session.sh
-source "$root/tests/e2e/session.sh"
+# shellcheck source=lib/session.sh
+source "$root/scripts/lib/session.sh"
 
 start_x
 start_program "$program"

@@ -79,8 +79,8 @@ built=$SECONDS
 
 # --- Wine: a prefix of its own, no display, one server for all runs ----------------------------
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/qz-platforms.XXXXXX")
-# shellcheck source=scripts/wine-env.sh
-source "$root/scripts/wine-env.sh" "$scratch/wine"
+# shellcheck source=lib/wine-env.sh
+source "$root/scripts/lib/wine-env.sh" "$scratch/wine"
 cleanup() {
     wineserver -k 2>/dev/null || true
     rm -rf "$scratch"

@@ -29,7 +29,10 @@ probe=$build_dir/tests/win32/accessible_probe.exe
 if ! cmake --build "$build_dir" --target accessible_probe >/dev/null 2>&1; then
     # A build without the tests (scripts/package-windows.sh's own): the probe alone.
     probe=$build_dir/accessible_probe.exe
-    x86_64-w64-mingw32-g++-posix -std=c++20 -O2 -DUNICODE -D_UNICODE -I"$root" \
+    # window/controls.h names the version, which qz_window's users get from CMake.
+    version=$(sed -n 's/^project(qz .*VERSION \([0-9.]*\)).*/\1/p' CMakeLists.txt)
+    x86_64-w64-mingw32-g++-posix -std=c++20 -O2 -DUNICODE -D_UNICODE -DQZ_VERSION="\"$version\"" \
+        -I"$root" \
         tests/win32/accessible_probe.cpp -static -loleacc -loleaut32 -lole32 -o "$probe"
 fi
 
@@ -40,7 +43,8 @@ if [[ ! -f build/CMakeCache.txt ]]; then
     native=build-native
     cmake --preset native >/dev/null
 fi
-cmake --build "$native" --parallel "$(nproc)" --target qzcalc chart_pixels >/dev/null
+cmake --build "$native" --parallel "$(nproc)" --target qzcalc chart_pixels chart_cases \
+    >/dev/null
 qzcalc=$native/cli/qzcalc
 mkdir -p "$root/build-windows-shots"
 "$native/tests/win32/chart_pixels" 10 20 152 100 >"$root/build-windows-shots/chart-expected.txt"
@@ -50,7 +54,8 @@ shots=$root/build-windows-shots
 mkdir -p "$shots"
 failures=()
 say "end-to-end test at 100 %"
-tests/e2e/win32_e2e_test.sh "$exe" "$qzcalc" "$shots" || failures+=("end-to-end test")
+tests/e2e/win32_e2e_test.sh "$exe" "$qzcalc" "$native/tests/support/chart_cases" "$shots" ||
+    failures+=("end-to-end test")
 say "the window at 200 %"
 QZ_DPI=192 tests/e2e/win32_scaled_test.sh "$exe" "$shots/pQZ-win32-192.png" ||
     failures+=("200 %")

@@ -2,7 +2,10 @@
 // environment, a real file, and many processes writing one file.
 #include "probability/dice.h"
 
+#include "tests/support/distribution_bytes.h"
 #include "tests/support/files.h"
+#include "tests/support/qzcalc_run.h"
+#include "tests/support/together.h"
 
 #include <gtest/gtest.h>
 
@@ -19,60 +22,13 @@ namespace qz {
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::kOneW4MaxFive;
 using testing_support::ReadAll;
+using testing_support::RunQzcalc;
+using testing_support::RunTogether;
 using testing_support::TempDir;
 using testing_support::WriteAll;
-
-struct Result {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-// Runs qzcalc with args under the given locale (LC_ALL) and nothing else in its
-// environment; standard output goes to stdoutPath (a file of dir when empty).
-Result RunQzcalc(const std::vector<std::string>& args, const std::string& locale,
-                 const fs::path& dir, const std::string& stdoutPath = "") {
-    const fs::path outPath = stdoutPath.empty() ? dir / ".stdout" : fs::path(stdoutPath);
-    const fs::path errPath = dir / ".stderr";
-    std::vector<std::string> argvStrings{QZCALC_PATH};
-    argvStrings.insert(argvStrings.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    argv.reserve(argvStrings.size() + 1);
-    for (auto& s : argvStrings) {
-        argv.push_back(s.data());
-    }
-    argv.push_back(nullptr);
-    std::string localeVar = "LC_ALL=" + locale;
-    std::string pathVar = "PATH=/usr/bin:/bin";
-    char* envp[] = {localeVar.data(), pathVar.data(), nullptr};
-
-    const pid_t child = fork();
-    if (child == 0) {
-        const int in = open("/dev/null", O_RDONLY);
-        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 ||
-            dup2(err, 2) < 0) {
-            _exit(127);
-        }
-        execve(argv[0], argv.data(), envp);
-        _exit(127);
-    }
-    Result result;
-    int status = 0;
-    if (child < 0 || waitpid(child, &status, 0) != child) {
-        return result;
-    }
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    if (stdoutPath.empty()) {
-        result.out = ReadAll(outPath);
-        fs::remove(outPath);
-    }
-    result.err = ReadAll(errPath);
-    fs::remove(errPath);
-    return result;
-}
+using Result = testing_support::ToolResult;
 
 bool LocaleAvailable(const std::string& name) {
     locale_t locale = newlocale(LC_NUMERIC_MASK, name.c_str(), static_cast<locale_t>(0));
@@ -84,15 +40,6 @@ bool LocaleAvailable(const std::string& name) {
 }
 
 const std::string kOld = "old content, longer than nothing\r\n";
-const std::string kOneW4MaxFive = "W4\tW6\tW8\tW10\tW12\tW20\r\n"
-                                  "1\t0\t0\t0\t0\t0\t\r\n"
-                                  "k:\tP(X>k):\r\n"
-                                  "0\t1\r\n"
-                                  "1\t0,75\r\n"
-                                  "2\t0,5\r\n"
-                                  "3\t0,25\r\n"
-                                  "4\t0,25\r\n"
-                                  "5\t0,1875\r\n";
 
 TEST(QzcalcProcess, HelpGoesToStandardOutputWithStatusZero) {
     TempDir dir;
@@ -174,40 +121,28 @@ TEST(QzcalcDistribution, TwentyProcessesOnOnePathLeaveOneCompleteOutput) {
         outputs.push_back(RunQzcalc(argsOf.back(), "C", dir.Path()).out);
         argsOf.back().insert(argsOf.back().end(), {"--output", path.string()});
     }
-    // All wait at one gate, so that they write at the same time.
-    int gate[2];
-    ASSERT_EQ(pipe(gate), 0);
-    std::vector<pid_t> children;
+    // All start at one moment, so that they write at the same time.
+    std::vector<std::vector<char*>> argvOf;
     for (auto& args : argsOf) {
         std::vector<char*> argv{const_cast<char*>(QZCALC_PATH)};
         for (auto& arg : args) {
             argv.push_back(arg.data());
         }
         argv.push_back(nullptr);
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            close(gate[1]);
-            char byte;
-            (void)!read(gate[0], &byte, 1);
-            const int null = open("/dev/null", O_RDWR);
-            if (null < 0 || dup2(null, 1) < 0 || dup2(null, 2) < 0) {
-                _exit(127);
-            }
-            char locale[] = "LC_ALL=C";
-            char* envp[] = {locale, nullptr};
-            execve(argv[0], argv.data(), envp);
-            _exit(127);
+        argvOf.push_back(argv);
+    }
+    const std::vector<int> codes = RunTogether(static_cast<int>(argvOf.size()), [&](int process) {
+        std::vector<char*>& argv = argvOf[static_cast<std::size_t>(process)];
+        const int null = open("/dev/null", O_RDWR);
+        if (null < 0 || dup2(null, 1) < 0 || dup2(null, 2) < 0) {
+            return 127;
         }
-        children.push_back(child);
-    }
-    close(gate[0]);
-    close(gate[1]);
-    for (const pid_t child : children) {
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    }
+        char locale[] = "LC_ALL=C";
+        char* envp[] = {locale, nullptr};
+        execve(argv[0], argv.data(), envp);
+        return 127;
+    });
+    EXPECT_EQ(codes, std::vector<int>(argvOf.size(), 0)) << "every process ends with status 0";
     const std::string result = ReadAll(path);
     EXPECT_NE(std::find(outputs.begin(), outputs.end(), result), outputs.end())
         << "the file is no process's output:\n"

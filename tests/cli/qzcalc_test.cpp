@@ -7,7 +7,9 @@
 #include "probability/exceedance.h"
 #include "probability/number_text.h"
 
+#include "tests/support/distribution_bytes.h"
 #include "tests/support/files.h"
+#include "tests/support/qzcalc_run.h"
 #include "version.h"
 
 #include <gtest/gtest.h>
@@ -25,15 +27,13 @@ namespace qz {
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::kOneW4MaxFive;
 using testing_support::ReadAll;
+using testing_support::RunTool;
+using testing_support::StringOutput;
 using testing_support::TempDir;
 using testing_support::WriteAll;
-
-class StringOutput final : public platform::ByteOutput {
-public:
-    void Write(std::string_view bytes) override { text.append(bytes); }
-    std::string text;
-};
+using Result = testing_support::ToolResult;
 
 // An output on a full disk.
 class FullOutput final : public platform::ByteOutput {
@@ -43,31 +43,7 @@ public:
     }
 };
 
-struct Result {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-Result RunTool(const std::vector<std::string>& args, char localeSeparator = '.') {
-    StringOutput out;
-    StringOutput err;
-    Result result;
-    result.status = cli::Run(args, {out, err, localeSeparator});
-    result.out = out.text;
-    result.err = err.text;
-    return result;
-}
-
 const std::string kHeader = "W4\tW6\tW8\tW10\tW12\tW20\r\n";
-const std::string kOneW4MaxFive = kHeader + "1\t0\t0\t0\t0\t0\t\r\n"
-                                            "k:\tP(X>k):\r\n"
-                                            "0\t1\r\n"
-                                            "1\t0,75\r\n"
-                                            "2\t0,5\r\n"
-                                            "3\t0,25\r\n"
-                                            "4\t0,25\r\n"
-                                            "5\t0,1875\r\n";
 
 std::string WithPoint(std::string text) {
     std::replace(text.begin(), text.end(), ',', '.');

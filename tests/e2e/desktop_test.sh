@@ -6,10 +6,10 @@
 set -euo pipefail
 program=$1
 here=$(cd "$(dirname "$0")" && pwd)
-# shellcheck source=session.sh
-source "$here/session.sh"
+# shellcheck source=../../scripts/lib/session.sh
+source "$here/../../scripts/lib/session.sh"
 
-atspi() { timeout 20 /usr/bin/python3 "$here/atspi.py" "$@"; }
+atspi() { bounded 20 "the accessibility query $1" /usr/bin/python3 "$here/atspi.py" "$@"; }
 
 desktop_pids=()
 desktop_cleanup() {
@@ -25,7 +25,7 @@ desktop_cleanup() {
 start_desktop() {
     QZ_SCREEN=$1 start_x
     trap desktop_cleanup EXIT
-    dbus-daemon --session --fork --nopidfile --print-address=3 --print-pid=4 \
+    bounded 20 "dbus-daemon" dbus-daemon --session --fork --nopidfile --print-address=3 --print-pid=4 \
         3>"$session_dir/bus" 4>"$session_dir/bus.pid" 2>/dev/null
     desktop_pids+=("$(cat "$session_dir/bus.pid")")
     export DBUS_SESSION_BUS_ADDRESS
@@ -45,9 +45,8 @@ start_desktop_program() {
     env "$@" LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8 QT_QPA_PLATFORM=xcb QT_ACCESSIBILITY=1 \
         QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$program" >"$session_dir/program.log" 2>&1 &
     program_pid=$!
-    main_window=$(timeout 20 xdotool search --sync --onlyvisible --name "Wahrscheinlichkeitsrechner" |
-        head -n1) || true
-    [[ -n "$main_window" ]] || session_fail "the main window did not appear"
+    wait_for_window 20 "Wahrscheinlichkeitsrechner" || session_fail "the main window did not appear"
+    main_window=$window
     framed() { xprop -id "$main_window" _NET_FRAME_EXTENTS | grep -q '= '; }
     wait_for 10 framed || session_fail "openbox did not frame the main window"
     read_frame

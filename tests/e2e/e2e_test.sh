@@ -2,14 +2,15 @@
 # The real program in a private X server, used as a person would with xdotool: step up to
 # 10, "Verteilung", pointer over the chart, export through the save dialog, "Einzelwert",
 # "Info ...", close the main window while the info window is open. Arguments: the pQZ executable, qzcalc (which computes the expected export),
-# close_window.
+# close_window, chart_cases (the chart's expected numbers, tests/support/chart_cases.h).
 set -euo pipefail
 program=$1
 qzcalc=$2
 close_window=$3
+chart_cases=$4
 here=$(cd "$(dirname "$0")" && pwd)
-# shellcheck source=session.sh
-source "$here/session.sh"
+# shellcheck source=../../scripts/lib/session.sh
+source "$here/../../scripts/lib/session.sh"
 
 start_x
 start_program "$program"
@@ -53,15 +54,12 @@ wait_for 15 chart_drawn || true
 # One W6 and one W10 up to 20: the points of the curve inside the chart, the vertical-axis
 # ticks (column 1), the horizontal-axis ticks (the two bottom rows) and white beside them.
 {
-    for point in 0,0 15,0 31,3 46,10 61,21 76,34 92,52 107,69 122,86 138,105 153,124 \
-        168,140 184,153 199,164 214,171 230,175 245,180 260,185 275,189 291,192; do
-        echo "${point%,*} ${point#*,} FF0000 curve"
-    done
-    for row in 21 41 62 82 103 124 144 165 185; do
+    "$chart_cases" curve | awk '{ print $1, $2, "FF0000 curve" }'
+    for row in $("$chart_cases" tick-rows); do
         echo "1 $row 0000FF vertical-axis tick"
         echo "2 $row FFFFFF beside a vertical-axis tick"
     done
-    for column in 0 15 31 46 61 76 92 107 122 138 153 168 184 199 214 230 245 260 275 291; do
+    for column in $("$chart_cases" tick-columns); do
         echo "$column 205 0000FF horizontal-axis tick"
         echo "$column 204 0000FF horizontal-axis tick"
         echo "$column 203 FFFFFF above a horizontal-axis tick"
@@ -122,7 +120,7 @@ wait_for 15 test -s "$export_path" || session_fail "no export file was written"
 dialog_closed() { ! other_window; }
 wait_for 10 dialog_closed || session_fail "the save dialog stayed open"
 
-LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8 "$qzcalc" distribution --step 10 --max 20 \
+LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8 bounded 30 "qzcalc" "$qzcalc" distribution --step 10 --max 20 \
     --output "$session_dir/expected.xls"
 cmp "$session_dir/expected.xls" "$export_path" ||
     session_fail "the export file differs from the writer's file for step 10 up to 20"
@@ -164,7 +162,7 @@ grep -qx 'WM_TRANSIENT_FOR:  not found.' <<<"$info_props" ||
     session_fail "the info window is transient for another window: $info_props"
 echo "info window is a tool window of its own"
 
-"$close_window" "$main_window"
+bounded 10 "closing the main window" "$close_window" "$main_window"
 program_gone() { ! running "$program_pid"; }
 wait_for 15 program_gone || session_fail "the program did not end when its window was closed"
 set +e

@@ -5,18 +5,20 @@
 # readout, the export through the real save dialog (also under a name with umlauts) compared
 # with qzcalc, the message for a read-only target, "Einzelwert" by Space, the info window,
 # and the end by Alt+F4 with status 0.
-# Arguments: pQZ.exe, the native qzcalc, and optionally a folder for the screenshots;
+# Arguments: pQZ.exe, the native qzcalc, the native chart_cases (the chart's expected numbers,
+# tests/support/chart_cases.h), and optionally a folder for the screenshots;
 # QZ_EXPECTED_CHART names a file of the chart region's pixels (tests/win32/chart_pixels 10 20
 # 152 100) to compare the whole region with.
 set -euo pipefail
 program=$1
 qzcalc=$2
-shots=${3:-}
+chart_cases=$3
+shots=${4:-}
 here=$(cd "$(dirname "$0")" && pwd)
-# shellcheck source=session.sh
-source "$here/session.sh"
-# shellcheck source=win32_session.sh
-source "$here/win32_session.sh"
+# shellcheck source=../../scripts/lib/session.sh
+source "$here/../../scripts/lib/session.sh"
+# shellcheck source=../../scripts/lib/win32_session.sh
+source "$here/../../scripts/lib/win32_session.sh"
 
 start_x
 trap 'stop_wine; session_cleanup' EXIT
@@ -59,15 +61,12 @@ chart_drawn() {
 wait_for 20 chart_drawn || true
 # One W6 and one W10 up to 20: the curve's points, the ticks and white beside them.
 {
-    for point in 0,0 15,0 31,3 46,10 61,21 76,34 92,52 107,69 122,86 138,105 153,124 \
-        168,140 184,153 199,164 214,171 230,175 245,180 260,185 275,189 291,192; do
-        echo "${point%,*} ${point#*,} FF0000 curve"
-    done
-    for row in 21 41 62 82 103 124 144 165 185; do
+    "$chart_cases" curve | awk '{ print $1, $2, "FF0000 curve" }'
+    for row in $("$chart_cases" tick-rows); do
         echo "1 $row 0000FF vertical-axis tick"
         echo "2 $row FFFFFF beside a vertical-axis tick"
     done
-    for column in 0 15 31 46 61 76 92 107 122 138 153 168 184 199 214 230 245 260 275 291; do
+    for column in $("$chart_cases" tick-columns); do
         echo "$column 205 0000FF horizontal-axis tick"
         echo "$column 203 FFFFFF above a horizontal-axis tick"
     done
@@ -147,7 +146,7 @@ export_path="$session_dir/verteilung.xls"
 export_to "$(winepath -w "$export_path")"
 wait_for 20 test -s "$export_path" || session_fail "no export file was written"
 wait_for 10 dialog_closed || session_fail "the save dialog stayed open"
-LC_ALL=de_DE.UTF-8 "$qzcalc" distribution --step 10 --max 21 --output "$session_dir/expected.xls"
+LC_ALL=de_DE.UTF-8 bounded 30 "qzcalc" "$qzcalc" distribution --step 10 --max 21 --output "$session_dir/expected.xls"
 cmp "$session_dir/expected.xls" "$export_path" ||
     session_fail "the export differs from qzcalc's for step 10 up to 21 (the second Space)"
 grep -q $'^0\t1\t0\t1\t0\t0\t\r$' "$export_path" || session_fail "pool row of the export"

@@ -8,10 +8,10 @@
 set -euo pipefail
 installer=$1
 here=$(cd "$(dirname "$0")" && pwd)
-# shellcheck source=session.sh
-source "$here/session.sh"
-# shellcheck source=win32_session.sh
-source "$here/win32_session.sh"
+# shellcheck source=../../scripts/lib/session.sh
+source "$here/../../scripts/lib/session.sh"
+# shellcheck source=../../scripts/lib/win32_session.sh
+source "$here/../../scripts/lib/win32_session.sh"
 
 start_x
 trap 'stop_wine; session_cleanup' EXIT
@@ -21,11 +21,11 @@ folder="$drive_c/Program Files/QZ-Rechner"
 link="$drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Wahrscheinlichkeitsrechner QZ.lnk"
 key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\QZ-Rechner'
 
-timeout 120 wine "$installer" /S || session_fail "the installer failed"
+bounded 120 "the installer" wine "$installer" /S || session_fail "the installer failed"
 [[ -f $folder/pQZ.exe ]] || session_fail "no pQZ.exe in Program Files"
 [[ -f $folder/Deinstallieren.exe ]] || session_fail "no uninstaller"
 [[ -f $link ]] || session_fail "no Start-menu entry"
-wine reg query "$key" /v DisplayName 2>/dev/null | grep -q 'Wahrscheinlichkeitsrechner QZ' ||
+bounded 30 "wine reg query" wine reg query "$key" /v DisplayName 2>/dev/null | grep -q 'Wahrscheinlichkeitsrechner QZ' ||
     session_fail "no uninstaller entry"
 echo "installed: $folder/pQZ.exe, the Start-menu entry and the uninstaller entry"
 
@@ -36,25 +36,26 @@ in_place="_?=$(winepath -s "$(winepath -w "$folder")")"
 start_wine_program "$folder/pQZ.exe"
 touch -d '2001-01-01' "$folder/pQZ.exe"
 set +e
-timeout 120 wine "$installer" /S
+bounded 120 "the installer" wine "$installer" /S
 status=$?
-timeout 60 wine "$uninstaller" /S "$in_place"
+bounded 60 "the uninstaller" wine "$uninstaller" /S "$in_place"
 un_status=$?
 set -e
 ((status == 2)) || session_fail "the installer ended with $status while the program ran, not 2"
 ((un_status == 2)) || session_fail "the uninstaller ended with $un_status while the program ran, not 2"
 [[ $(stat -c %Y "$folder/pQZ.exe") == $(date -d 2001-01-01 +%s) ]] ||
     session_fail "the installer replaced the running pQZ.exe"
-timeout 60 wine "$uninstaller" /S || session_fail "the uninstaller's usual start failed"
+bounded 60 "the uninstaller" wine "$uninstaller" /S ||
+    session_fail "the uninstaller's usual start failed"
 sleep 5
 [[ -f $folder/pQZ.exe && -f $folder/Deinstallieren.exe && -f $link ]] ||
     session_fail "the uninstaller removed files while the program ran"
-wine reg query "$key" /v DisplayName >/dev/null 2>&1 ||
+bounded 30 "wine reg query" wine reg query "$key" /v DisplayName >/dev/null 2>&1 ||
     session_fail "the uninstaller removed its entry while the program ran"
 echo "while the program runs: installer and uninstaller refuse silently with exit code 2"
 
 # Not silent: the message, which OK closes; then the same refusal.
-timeout 60 wine "$uninstaller" "$in_place" &
+bounded 60 "the uninstaller with its message" wine "$uninstaller" "$in_place" &
 refusing=$!
 message_box() {
     box=$(xdotool search --onlyvisible --name 'Deinstallation' 2>/dev/null | head -n1) || true
@@ -81,10 +82,11 @@ program_pid=""
 sleep 1
 
 # The uninstaller copies itself away and returns at once; its copy does the work.
-timeout 60 wine "$uninstaller" /S || session_fail "the uninstaller failed"
+bounded 60 "the uninstaller" wine "$uninstaller" /S || session_fail "the uninstaller failed"
 removed() { [[ ! -e $folder && ! -e $link ]]; }
-wait_for 60 removed || session_fail "the uninstaller left $(find "$folder" "$link" -maxdepth 1 2>/dev/null | tr '\n' ' ')"
-entry_gone() { ! wine reg query "$key" >/dev/null 2>&1; }
+wait_for 60 removed || session_fail "the uninstaller left $(find "$folder" "$link" -maxdepth 1 2>/dev/null | tr '
+' ' ')"
+entry_gone() { ! bounded 30 "wine reg query" wine reg query "$key" >/dev/null 2>&1; }
 wait_for 30 entry_gone || session_fail "the uninstaller entry stayed"
 echo "uninstalled: folder, Start-menu entry and uninstaller entry removed"
 echo "PASS"

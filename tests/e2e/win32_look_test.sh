@@ -15,17 +15,17 @@ set -euo pipefail
 program=$1
 probe=$2
 here=$(cd "$(dirname "$0")" && pwd)
-# shellcheck source=session.sh
-source "$here/session.sh"
-# shellcheck source=win32_session.sh
-source "$here/win32_session.sh"
+# shellcheck source=../../scripts/lib/session.sh
+source "$here/../../scripts/lib/session.sh"
+# shellcheck source=../../scripts/lib/win32_session.sh
+source "$here/../../scripts/lib/win32_session.sh"
 
 start_x
 trap 'stop_wine; session_cleanup' EXIT
 start_wine_prefix
 if [[ -n ${QZ_HIGH_CONTRAST:-} ]]; then
     set_colour() {
-        LC_ALL=de_DE.UTF-8 wine reg add "$1" /v "$2" /t REG_SZ /d "$3" /f >/dev/null 2>&1 ||
+        LC_ALL=de_DE.UTF-8 bounded 60 "wine reg add $2" wine reg add "$1" /v "$2" /t REG_SZ /d "$3" /f >/dev/null 2>&1 ||
             session_fail "could not set $2"
     }
     set_colour 'HKCU\Software\Microsoft\Windows\CurrentVersion\ThemeManager' ThemeActive 0
@@ -36,7 +36,7 @@ if [[ -n ${QZ_HIGH_CONTRAST:-} ]]; then
     done
     set_colour 'HKCU\Control Panel\Accessibility\HighContrast' Flags 127
     # The colours are read when wine starts its session anew.
-    wineserver -k 2>/dev/null || true
+    bounded 30 "stopping the wine server" wineserver -k 2>/dev/null || true
     sleep 1
 fi
 start_wine_program "$program"
@@ -75,7 +75,7 @@ done
 echo "up-downs above the die-type labels: their right borders drawn"
 
 probe_line() { # the probe's line of control $1
-    timeout 60 wine "$probe" 2>/dev/null | tr -d '\r' | awk -F'\t' -v name="$1" '$1 == name'
+    bounded 60 "the accessibility probe" wine "$probe" 2>/dev/null | tr -d '\r' | awk -F'\t' -v name="$1" '$1 == name'
 }
 expect_probe() { # control, accessible name, role, value
     local line

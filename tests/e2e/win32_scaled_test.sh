@@ -7,10 +7,10 @@ set -euo pipefail
 program=$1
 picture=$2
 here=$(cd "$(dirname "$0")" && pwd)
-# shellcheck source=session.sh
-source "$here/session.sh"
-# shellcheck source=win32_session.sh
-source "$here/win32_session.sh"
+# shellcheck source=../../scripts/lib/session.sh
+source "$here/../../scripts/lib/session.sh"
+# shellcheck source=../../scripts/lib/win32_session.sh
+source "$here/../../scripts/lib/win32_session.sh"
 ((QZ_DPI % 96 == 0)) || session_fail "QZ_DPI must be a multiple of 96 here"
 factor=$((QZ_DPI / 96))
 

@@ -2,6 +2,8 @@
 #include "export/distribution_file.h"
 #include "export/step_table.h"
 
+#include "tests/support/distribution_bytes.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,16 +12,8 @@
 namespace qz {
 namespace {
 
-// The reference example: one W4 after "Verteilung" with maximum 5, "," as separator.
-const std::string kOneW4MaxFive = "W4\tW6\tW8\tW10\tW12\tW20\r\n"
-                                  "1\t0\t0\t0\t0\t0\t\r\n"
-                                  "k:\tP(X>k):\r\n"
-                                  "0\t1\r\n"
-                                  "1\t0,75\r\n"
-                                  "2\t0,5\r\n"
-                                  "3\t0,25\r\n"
-                                  "4\t0,25\r\n"
-                                  "5\t0,1875\r\n";
+using testing_support::kOneW4MaxFive;
+
 const CumulativeCounts kOneW4{1, 1, 1, 1, 1, 1};
 const std::vector<double> kOneW4Table{1, 0.75, 0.5, 0.25, 0.25, 0.1875};
 

@@ -5,6 +5,7 @@
 
 #include "tests/support/child.h"
 #include "tests/support/files.h"
+#include "tests/support/together.h"
 
 #include <gtest/gtest.h>
 
@@ -31,6 +32,7 @@ using testing_support::kNobody;
 using testing_support::ReadAll;
 using testing_support::RunAs;
 using testing_support::RunInChild;
+using testing_support::RunTogether;
 using testing_support::RunUnprivileged;
 using testing_support::TempDir;
 using testing_support::WriteAll;
@@ -320,39 +322,23 @@ TEST(HardLinkedFile, ConcurrentWritersLeaveOneCompleteOutput) {
     constexpr int kWriters = 20;
     // Outputs of different lengths, so that one writer's cut would show in another's.
     const auto output = [](int writer) {
-        return Lines(("w" + std::to_string(writer)).c_str(), 50 + 40 * writer);
+        const std::string word = std::string("w") + std::to_string(writer);
+        return Lines(word.c_str(), 50 + 40 * writer);
     };
-    int gate[2];
-    ASSERT_EQ(pipe(gate), 0);
-    std::vector<pid_t> children;
-    for (int writer = 0; writer < kWriters; ++writer) {
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            close(gate[1]);
-            char byte;
-            (void)!read(gate[0], &byte, 1);
-            const std::string text = output(writer);
-            try {
-                WriteFile(path.string(), [&](ByteOutput& out) {
-                    for (std::size_t at = 0; at < text.size(); at += 500) {
-                        out.Write(std::string_view(text).substr(at, 500));
-                    }
-                });
-            } catch (...) {
-                _exit(1);
-            }
-            _exit(0);
+    const std::vector<int> codes = RunTogether(kWriters, [&](int writer) {
+        const std::string text = output(writer);
+        try {
+            WriteFile(path.string(), [&](ByteOutput& out) {
+                for (std::size_t at = 0; at < text.size(); at += 500) {
+                    out.Write(std::string_view(text).substr(at, 500));
+                }
+            });
+        } catch (...) {
+            return 1;
         }
-        children.push_back(child);
-    }
-    close(gate[0]);
-    close(gate[1]);
-    for (const pid_t child : children) {
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    }
+        return 0;
+    });
+    EXPECT_EQ(codes, std::vector<int>(kWriters, 0)) << "every writer ends with status 0";
     const std::string result = ReadAll(path);
     int matching = -1;
     for (int writer = 0; writer < kWriters; ++writer) {

@@ -5,6 +5,7 @@
 
 #include "tests/support/child.h"
 #include "tests/support/files.h"
+#include "tests/support/together.h"
 
 #include <gtest/gtest.h>
 
@@ -33,6 +34,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing_support::ReadAll;
 using testing_support::RunInChild;
+using testing_support::RunTogether;
 using testing_support::RunUnprivileged;
 using testing_support::TempDir;
 using testing_support::WriteAll;
@@ -208,38 +210,21 @@ TEST(WriteFile, ConcurrentWritersLeaveOneCompleteOutput) {
     const fs::path path = dir / "table.xls";
     WriteAll(path, kOld);
     constexpr int kWriters = 20;
-    int gate[2];
-    ASSERT_EQ(pipe(gate), 0);
-    std::vector<pid_t> children;
-    for (int writer = 0; writer < kWriters; ++writer) {
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            close(gate[1]);
-            char byte;
-            (void)!read(gate[0], &byte, 1); // returns when the gate opens
-            try {
-                WriteFile(path.string(), [&](ByteOutput& out) {
-                    const std::string text = OutputOf(writer);
-                    for (std::size_t at = 0; at < text.size(); at += 20) {
-                        out.Write(std::string_view(text).substr(at, 20));
-                        usleep(100); // lets the others write in between
-                    }
-                });
-            } catch (...) {
-                _exit(1);
-            }
-            _exit(0);
+    const std::vector<int> codes = RunTogether(kWriters, [&](int writer) {
+        try {
+            WriteFile(path.string(), [&](ByteOutput& out) {
+                const std::string text = OutputOf(writer);
+                for (std::size_t at = 0; at < text.size(); at += 20) {
+                    out.Write(std::string_view(text).substr(at, 20));
+                    usleep(100); // lets the others write in between
+                }
+            });
+        } catch (...) {
+            return 1;
         }
-        children.push_back(child);
-    }
-    close(gate[0]);
-    close(gate[1]); // opens the gate for all at once
-    for (const pid_t child : children) {
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    }
+        return 0;
+    });
+    EXPECT_EQ(codes, std::vector<int>(kWriters, 0)) << "every writer ends with status 0";
     const std::string result = ReadAll(path);
     int matching = -1;
     for (int writer = 0; writer < kWriters; ++writer) {

@@ -4,6 +4,7 @@
 
 #include "calculator/calculator.h"
 #include "tests/support/chart_cases.h"
+#include "tests/support/no_window.h"
 #include "window/chart.h"
 
 #include <QTest>
@@ -13,24 +14,13 @@
 
 using qz::ImageControl;
 namespace support = qz::testing_support;
+using support::NoWindow;
 
 namespace {
 
 QRgb PixelAt(const QImage& image, int x, int y) {
     return image.pixel(x, y) | 0xff000000u;
 }
-
-// The readout needs a window; the chart's screen does not look at it.
-class NoWindow : public qz::CalculatorWindow {
-public:
-    std::int16_t DiceCountPosition(int) const override { return 0; }
-    std::int16_t ThresholdPosition() const override { return 0; }
-    std::int16_t MaximumPosition() const override { return 0; }
-    void SetProbabilityText(const std::string&) override {}
-    void SetDistributionButtonEnabled(bool) override {}
-    void SetSingleValueButtonEnabled(bool) override {}
-    void RedrawChart(std::int32_t) override {}
-};
 
 // The chart's part of the main window, laid out as there: the strips are created after
 // the chart so they lie above it.

@@ -9,22 +9,13 @@
 #include "window/controls.h"
 #include "window/raster.h"
 
+#include "tests/support/no_window.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 namespace {
-
-class NoWindow final : public qz::CalculatorWindow {
-public:
-    std::int16_t DiceCountPosition(int) const override { return 0; }
-    std::int16_t ThresholdPosition() const override { return 0; }
-    std::int16_t MaximumPosition() const override { return 0; }
-    void SetProbabilityText(const std::string&) override {}
-    void SetDistributionButtonEnabled(bool) override {}
-    void SetSingleValueButtonEnabled(bool) override {}
-    void RedrawChart(std::int32_t) override {}
-};
 
 void Print(const qz::RetainedImage& image, qz::ControlId id, bool marksOnly, const char* what) {
     const qz::Raster* picture = image.Picture();
@@ -59,7 +50,7 @@ int main(int argc, char** argv) {
         qz::Distribution(qz::CumulativeFromPool(qz::PoolForStep(number(argv[1]))), maximum);
     qz::ChartImages images;
     qz::DrawDistribution(images.imgP, state.distribution, maximum);
-    NoWindow window;
+    qz::testing_support::NoWindow window;
     qz::ChartPointerMoved(state, images, window, number(argv[3]), number(argv[4]), ',');
     // The chart first, the strips over it, as they are stacked.
     Print(images.imgP, qz::ControlId::imgP, false, "chart");

@@ -1,7 +1,7 @@
 # shellcheck shell=bash
-# Shared by the end-to-end test, the screenshot script and the start-up benchmark: a private
+# Shared by the end-to-end tests, the screenshot scripts and the start-up benchmarks: a private
 # Xvfb, the program in it, and the main window's places on the screen. Source it; every wait
-# is bounded.
+# and every external step is bounded in time.
 #
 # Window places: with no window manager the main window is not framed, so its X window is
 # the client area itself; `xdotool getwindowgeometry` gives its top-left on the screen and
@@ -14,10 +14,39 @@ session_dir=""
 xvfb_pid=""
 program_pid=""
 
+# A failure ends the script with one line; with session_fail_picture set (the wine tests) it
+# keeps a picture of the screen beside it (QZ_KEEP_SESSION keeps the folder).
+session_fail_picture=""
 session_fail() {
+    if [[ -n $session_fail_picture && -n ${DISPLAY:-} && -n $session_dir ]]; then
+        timeout -k 2 10 import -window root "$session_dir/fail.png" 2>/dev/null || true
+    fi
     echo "FAIL: $*" >&2
     exit 1
 }
+
+# Runs the program $3... for at most $1 seconds and returns its status; one that takes longer
+# is stopped and fails the script with a line naming $2. (Programs only: timeout cannot run
+# shell functions.)
+bounded() {
+    local seconds=$1 what=$2 status=0
+    shift 2
+    timeout -k 5 "$seconds" "$@" || status=$?
+    if ((status == 124 || status == 137)); then
+        session_fail "$what did not finish within $seconds s"
+    fi
+    return "$status"
+}
+
+# The X tools the scripts call, each bounded: an X client can wait for ever, for example
+# import on a window that disappears while it reads it. Calls that may take long and are
+# allowed to fail use timeout themselves (xdotool's --sync waits).
+xdotool() { bounded 30 "xdotool $1" xdotool "$@"; }
+xprop() { bounded 10 "xprop $*" xprop "$@"; }
+xwininfo() { bounded 10 "xwininfo $*" xwininfo "$@"; }
+xkbcomp() { bounded 20 "xkbcomp" xkbcomp "$@"; }
+import() { bounded 30 "the screenshot (import $*)" import "$@"; }
+convert() { bounded 30 "convert of $1" convert "$@"; }
 
 session_cleanup() {
     if [[ -n "$program_pid" ]] && kill -0 "$program_pid" 2>/dev/null; then
@@ -74,19 +103,39 @@ start_program() {
     LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8 QT_QPA_PLATFORM=xcb "$1" \
         >"$session_dir/program.log" 2>&1 &
     program_pid=$!
-    window=$(timeout 20 xdotool search --sync --onlyvisible --name "Wahrscheinlichkeitsrechner" |
-        head -n1) || true
-    [[ -n "$window" ]] || session_fail "the main window did not appear"
-    # shellcheck disable=SC2034 # the eval sets all six; local keeps them out of the caller
-    local WINDOW X Y WIDTH HEIGHT SCREEN
-    eval "$(xdotool getwindowgeometry --shell "$window")"
-    # shellcheck disable=SC2034 # read by the scripts that source this
-    window_x=$X window_y=$Y window_width=$WIDTH window_height=$HEIGHT
-    menu_height=$((HEIGHT - QZ_CLIENT_HEIGHT))
+    wait_for_window 20 "Wahrscheinlichkeitsrechner" || session_fail "the main window did not appear"
+    read_window_geometry
+    menu_height=$((window_height - QZ_CLIENT_HEIGHT))
     ((menu_height > 0 && menu_height < 80)) ||
-        session_fail "unexpected main window size ${WIDTH}x${HEIGHT}"
+        session_fail "unexpected main window size ${window_width}x${window_height}"
     client_x=$window_x
     client_y=$((window_y + menu_height))
+}
+
+# Waits up to $1 seconds for a visible window whose name matches $2 (a regular expression);
+# window is its X id.
+wait_for_window() {
+    window=""
+    wait_for "$1" find_window "$2"
+}
+
+find_window() {
+    window=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1) || true
+    [[ -n $window ]]
+}
+
+# The place and size of $window on the screen: window_x, window_y, window_width,
+# window_height.
+read_window_geometry() {
+    # shellcheck disable=SC2034 # WINDOW and SCREEN: set by the eval, not needed
+    local geometry WINDOW X Y WIDTH HEIGHT SCREEN
+    geometry=$(xdotool getwindowgeometry --shell "$window") ||
+        session_fail "no geometry of window $window"
+    eval "$geometry"
+    window_x=$X
+    window_y=$Y
+    window_width=$WIDTH
+    window_height=$HEIGHT
 }
 
 # A left click at client coordinates of the main window; $3 clicks when given. (No

@@ -1,4 +1,5 @@
 # shellcheck shell=bash
+# shellcheck disable=SC2034,SC2154 # shares its variables with session.sh, sourced before it
 # The Windows program under wine in a private Xvfb: a fresh wine prefix, the program started
 # in it, and the main window's client area on the screen. Source it after session.sh; every
 # wait is bounded.
@@ -6,6 +7,11 @@
 # Without a window manager wine draws the frame itself: the X window is the whole window,
 # frame, caption and menu bar included. The client area lies centred between the side
 # borders and flush with the bottom border, which is as wide as a side border.
+
+session_fail_picture=yes # a failure keeps a picture of the screen
+
+# wine's path converter, bounded like the X tools (session.sh).
+winepath() { bounded 60 "winepath $*" winepath "$@"; }
 
 # The scale of the next start: set before start_wine_prefix (100 % gives 96).
 QZ_DPI=${QZ_DPI:-96}
@@ -41,21 +47,23 @@ start_wine_prefix() {
     export WINEARCH=win64
     map_umlaut_key
     mkdir -p "$WINEPREFIX"
-    wineserver -p 2>/dev/null || true
+    bounded 30 "starting the wine server" wineserver -p 2>/dev/null || true
     # The prefix made in the German locale: wine keeps the regional settings in it.
-    if ! LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8 timeout 300 wineboot -i >"$session_dir/wineboot.log" 2>&1; then
+    if ! LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8 bounded 300 "wineboot" wineboot -i \
+        >"$session_dir/wineboot.log" 2>&1; then
         cat "$session_dir/wineboot.log" >&2
         session_fail "wine could not create its prefix"
     fi
     if ((QZ_DPI != 96)); then
-        LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8 wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$QZ_DPI" /f \
+        LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8 bounded 60 "wine reg add LogPixels" \
+            wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$QZ_DPI" /f \
             >/dev/null 2>&1 || session_fail "could not set the scale"
     fi
 }
 
 stop_wine() {
     if [[ -n ${WINEPREFIX:-} ]]; then
-        wineserver -k 2>/dev/null || true
+        timeout -k 5 30 wineserver -k 2>/dev/null || true
     fi
 }
 
@@ -65,25 +73,16 @@ start_wine_program() {
     LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8 wine "$1" >"$session_dir/program.log" 2>&1 &
     # shellcheck disable=SC2034 # session_cleanup (session.sh) stops it
     program_pid=$!
-    window=""
-    wait_for 120 find_main_window || session_fail "the main window did not appear"
-    # shellcheck disable=SC2034 # the eval sets all six; local keeps them out of the caller
-    local WINDOW X Y WIDTH HEIGHT SCREEN
-    eval "$(xdotool getwindowgeometry --shell "$window")"
-    # shellcheck disable=SC2034 # read by the scripts that source this
-    window_x=$X window_y=$Y window_width=$WIDTH window_height=$HEIGHT
+    wait_for_window 120 '^Wahrscheinlichkeitsrechner Würfelsystem QZ$' ||
+        session_fail "the main window did not appear"
+    read_window_geometry
     client_width=$(scaled 331)
     client_height=$(scaled 376)
-    border=$(((WIDTH - client_width) / 2))
-    ((border >= 0 && border < 20)) || session_fail "unexpected main window size ${WIDTH}x${HEIGHT}"
-    client_x=$((X + border))
-    client_y=$((Y + HEIGHT - border - client_height))
-}
-
-find_main_window() {
-    window=$(xdotool search --onlyvisible --name '^Wahrscheinlichkeitsrechner Würfelsystem QZ$' \
-        2>/dev/null | head -n1) || true
-    [[ -n $window ]]
+    border=$(((window_width - client_width) / 2))
+    ((border >= 0 && border < 20)) ||
+        session_fail "unexpected main window size ${window_width}x${window_height}"
+    client_x=$((window_x + border))
+    client_y=$((window_y + window_height - border - client_height))
 }
 
 # A left click at design client coordinates of the main window; $3 clicks when given.
@@ -97,11 +96,4 @@ click_design() {
 # area) of screenshot $1, as "x y RRGGBB" lines relative to the client, into file $6.
 screen_pixels() {
     client_pixels "$@"
-}
-
-# A failure keeps a picture of the screen beside its message (QZ_KEEP_SESSION keeps it).
-session_fail() {
-    [[ -n ${DISPLAY:-} && -n $session_dir ]] && import -window root "$session_dir/fail.png" 2>/dev/null
-    echo "FAIL: $*" >&2
-    exit 1
 }
