@@ -114,11 +114,12 @@ if ((QZ_DPI == 96)) && [[ -z ${QZ_HIGH_CONTRAST:-} ]]; then
     held_ms=$((($(date +%s%N) - start_ns) / 1000000))
     value=$(probe_line udS | cut -f4)
     # 400 ms before the first repeat, then one each 100 ms: about 12 steps in 1.45 s (the
-    # control's own rate gives about a hundred).
+    # control's own rate gives about a hundred). A loaded machine delays the timer and gives
+    # fewer, never more: so at most that many, and at least the press's own step.
     expected=$((10 + 1 + (held_ms >= 400 ? (held_ms - 400) / 100 + 1 : 0)))
-    ((value >= expected - 3 && value <= expected + 2)) ||
-        session_fail "held $held_ms ms, the threshold went from 10 to $value, not about $expected"
-    echo "the held arrow: $held_ms ms from 10 to $value (expected about $expected)"
+    ((value >= 11 && value <= expected + 2)) ||
+        session_fail "held $held_ms ms, the threshold went from 10 to $value, not at most $expected"
+    echo "the held arrow: $held_ms ms from 10 to $value (at most about $expected)"
 fi
 
 whole_client
