@@ -37,7 +37,7 @@ std::string ErrorBoxText(std::string_view message) {
     return text;
 }
 
-std::string FailureMessage(std::exception_ptr failure) {
+std::string FailureMessage(const std::exception_ptr& failure) {
     try {
         if (failure) {
             std::rethrow_exception(failure);

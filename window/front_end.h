@@ -24,7 +24,7 @@ std::string ProgramTitle(std::string_view programPath);
 std::string ErrorBoxText(std::string_view message);
 
 // The message of a failure: what() of a standard exception, else "Unbekannter Fehler".
-std::string FailureMessage(std::exception_ptr failure);
+std::string FailureMessage(const std::exception_ptr& failure);
 
 // --- Assistive technology --------------------------------------------------------------
 

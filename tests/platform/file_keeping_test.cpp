@@ -385,6 +385,7 @@ TEST(HardLinkedFile, ReadersDuringConcurrentWritersNeverSeeANulByte) {
     std::atomic<int> reads{0};
     std::atomic<int> withNul{0};
     std::vector<std::thread> readers;
+    readers.reserve(4);
     for (int reader = 0; reader < 4; ++reader) {
         readers.emplace_back([&] {
             while (writing) {

@@ -176,15 +176,25 @@ std::string WithoutComments(const std::string& text, Syntax syntax) {
                 '\n');
             i = end == "\n" ? last - 1 : last + end.size() - 1;
         };
-        if (syntax == Syntax::C && text.compare(i, 2, "//") == 0) {
-            skipTo("\n");
-        } else if (syntax == Syntax::C && text.compare(i, 2, "/*") == 0) {
-            skipTo("*/");
-        } else if (syntax == Syntax::Html && text.compare(i, 4, "<!--") == 0) {
-            skipTo("-->");
-        } else if (syntax == Syntax::Hash && c == '#' &&
-                   (i == 0 || text[i - 1] == ' ' || text[i - 1] == '\n' || text[i - 1] == '\t')) {
-            skipTo("\n");
+        // What ends the comment that starts here; empty where none starts.
+        const std::string_view commentEnd = [&]() -> std::string_view {
+            if (syntax == Syntax::C && text.compare(i, 2, "//") == 0) {
+                return "\n";
+            }
+            if (syntax == Syntax::C && text.compare(i, 2, "/*") == 0) {
+                return "*/";
+            }
+            if (syntax == Syntax::Html && text.compare(i, 4, "<!--") == 0) {
+                return "-->";
+            }
+            if (syntax == Syntax::Hash && c == '#' &&
+                (i == 0 || text[i - 1] == ' ' || text[i - 1] == '\n' || text[i - 1] == '\t')) {
+                return "\n";
+            }
+            return {};
+        }();
+        if (!commentEnd.empty()) {
+            skipTo(commentEnd);
         } else {
             if (c == '"' || c == '`' || (c == '\'' && syntax != Syntax::Html)) {
                 quote = c;

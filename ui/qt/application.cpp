@@ -156,7 +156,7 @@ void ShowExceptionMessage(const QString& message) {
     box.exec();
 }
 
-void ShowException(std::exception_ptr exception) noexcept {
+void ShowException(const std::exception_ptr& exception) noexcept {
     try {
         ShowExceptionMessage(QString::fromStdString(FailureMessage(exception)));
     } catch (...) {

@@ -43,7 +43,7 @@ QString ExceptionMessageText(const QString& message);
 // A critical message box with the application title as caption; while one is open a
 // further message goes to standard error instead of stacking boxes.
 void ShowExceptionMessage(const QString& message);
-void ShowException(std::exception_ptr exception) noexcept;
+void ShowException(const std::exception_ptr& exception) noexcept;
 
 // Whether the screen the windows open on is scaled by a fraction (1.25, 1.5), where
 // Qt's rounding of places and sizes needs some help.

@@ -2,12 +2,10 @@
 
 #include "window/front_end.h"
 
-#include <utility>
-
 namespace qz::win32 {
 
-ErrorBoxContent ErrorBoxFor(std::string_view programPath, std::exception_ptr failure) {
-    return {ProgramTitle(programPath), ErrorBoxText(FailureMessage(std::move(failure)))};
+ErrorBoxContent ErrorBoxFor(std::string_view programPath, const std::exception_ptr& failure) {
+    return {ProgramTitle(programPath), ErrorBoxText(FailureMessage(failure))};
 }
 
 } // namespace qz::win32

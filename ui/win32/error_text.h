@@ -15,6 +15,6 @@ struct ErrorBoxContent {
 };
 
 // programPath: the running program's file (UTF-8).
-ErrorBoxContent ErrorBoxFor(std::string_view programPath, std::exception_ptr failure);
+ErrorBoxContent ErrorBoxFor(std::string_view programPath, const std::exception_ptr& failure);
 
 } // namespace qz::win32
