@@ -387,7 +387,7 @@ TEST(HardLinkedFile, ReadersDuringConcurrentWritersNeverSeeANulByte) {
     std::vector<std::thread> readers;
     readers.reserve(4);
     for (int reader = 0; reader < 4; ++reader) {
-        readers.emplace_back([&] {
+        readers.emplace_back([&, reader] { // its own copy: the loop's variable ends first
             while (writing) {
                 const std::string content = ReadAll(reader % 2 == 0 ? path : dir / "copy.xls");
                 ++reads;
