@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -36,6 +35,7 @@ using testing_support::RunInChild;
 using testing_support::RunTogether;
 using testing_support::RunUnprivileged;
 using testing_support::TempDir;
+using testing_support::WhoseOutput;
 using testing_support::WriteAll;
 
 constexpr gid_t kNogroup = 65534;
@@ -341,12 +341,7 @@ TEST(HardLinkedFile, ConcurrentWritersLeaveOneCompleteOutput) {
     });
     EXPECT_EQ(codes, std::vector<int>(kWriters, 0)) << "every writer ends with status 0";
     const std::string result = ReadAll(path);
-    int matching = -1;
-    for (int writer = 0; writer < kWriters; ++writer) {
-        if (result == output(writer)) {
-            matching = writer;
-        }
-    }
+    const int matching = WhoseOutput(result, kWriters, output);
     EXPECT_GE(matching, 0) << "the file is no writer's output:\n" << result.substr(0, 200);
     EXPECT_EQ(ReadAll(dir / "copy.xls"), result);
 }
@@ -362,10 +357,6 @@ TEST(HardLinkedFile, ConcurrentWritersUnderReadersEndWithOneWholeOutput) {
         const std::string name = 'w' + std::to_string(writer);
         return Lines(name.c_str(), 20 + 97 * (writer % 7));
     };
-    std::vector<std::string> outputs;
-    for (int writer = 0; writer < kWriters; ++writer) {
-        outputs.push_back(output(writer));
-    }
     int gate[2];
     ASSERT_EQ(pipe(gate), 0);
     std::vector<pid_t> children;
@@ -419,10 +410,8 @@ TEST(HardLinkedFile, ConcurrentWritersUnderReadersEndWithOneWholeOutput) {
                 withNul.load());
     EXPECT_GT(reads, 0);
     const std::string result = ReadAll(path);
-    EXPECT_TRUE(std::any_of(outputs.begin(), outputs.end(),
-                            [&](const std::string& whole) { return whole == result; }))
-        << "the file is no writer's output:\n"
-        << result.substr(0, 200);
+    EXPECT_GE(WhoseOutput(result, kWriters, output), 0) << "the file is no writer's output:\n"
+                                                        << result.substr(0, 200);
 }
 
 // Owner and group.

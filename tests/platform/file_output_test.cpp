@@ -37,6 +37,7 @@ using testing_support::RunInChild;
 using testing_support::RunTogether;
 using testing_support::RunUnprivileged;
 using testing_support::TempDir;
+using testing_support::WhoseOutput;
 using testing_support::WriteAll;
 
 // The output of writer n: lines of one length for every writer, so that a mixture of two
@@ -226,12 +227,7 @@ TEST(WriteFile, ConcurrentWritersLeaveOneCompleteOutput) {
     });
     EXPECT_EQ(codes, std::vector<int>(kWriters, 0)) << "every writer ends with status 0";
     const std::string result = ReadAll(path);
-    int matching = -1;
-    for (int writer = 0; writer < kWriters; ++writer) {
-        if (result == OutputOf(writer)) {
-            matching = writer;
-        }
-    }
+    const int matching = WhoseOutput(result, kWriters, [](int writer) { return OutputOf(writer); });
     EXPECT_GE(matching, 0) << "the file is no writer's output:\n" << result.substr(0, 400);
     EXPECT_EQ(Entries(dir.Path()), std::set<std::string>{"table.xls"});
 }

@@ -4,6 +4,7 @@
 // once all are forked, so that they run at the same time (for tests of concurrent writers).
 
 #include <functional>
+#include <string>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -43,6 +44,18 @@ inline std::vector<int> RunTogether(int count, const std::function<int(int)>& bo
         }
     }
     return codes;
+}
+
+// Which of count writers wrote result whole (output(i) is writer i's content); -1 for none,
+// as when one writer's bytes were cut into another's.
+inline int WhoseOutput(const std::string& result, int count,
+                       const std::function<std::string(int)>& output) {
+    for (int writer = 0; writer < count; ++writer) {
+        if (result == output(writer)) {
+            return writer;
+        }
+    }
+    return -1;
 }
 
 } // namespace qz::testing_support
