@@ -71,7 +71,8 @@ private:
 //   another program holds without sharing its removal. The old content is read and the
 //   new bytes gathered first, their room reserved without changing the length (a full disk
 //   or a quota leaves the old content whole); then they are written from the start in one
-//   write and the length set. When a step after the first changed byte fails, the old
+//   write (a shorter content into the emptied file, since a cut inside the content can show
+//   zeros to a reader). When a step after the first changed byte fails, the old
 //   content and length are written back before the failure is reported. A kill during the
 //   write can still leave a mixture, never bytes that neither content holds.
 // - An existing file that its user may not write stays protected: the failure is reported

@@ -32,11 +32,21 @@ void WriteOver(InPlaceFile& file, std::string_view bytes) {
     const std::uint64_t oldSize = file.Size();
     const std::optional<std::string> old = file.Read(oldSize);
     const std::uint64_t newSize = bytes.size();
-    const bool reserved = newSize == 0 || file.Reserve(newSize);
+    const bool shrinks = newSize < oldSize;
+    const bool reserved = newSize == 0 || shrinks || file.Reserve(newSize);
+    bool roomBeyondTheEnd = false;
     std::uint64_t length = oldSize; // as the writes below leave it
     try {
         std::string_view first = bytes;
-        if (!reserved && newSize > oldSize) {
+        if (shrinks) {
+            // Emptied first, never cut inside the content: a cut there zeroes the rest of the
+            // cached page, and a reader that took the old length a moment before copies those
+            // zeros (Linux). The freed room is taken back at once, so the old content still
+            // fits if a later step fails.
+            file.SetLength(0);
+            length = 0;
+            roomBeyondTheEnd = file.Reserve(oldSize);
+        } else if (!reserved && newSize > oldSize) {
             // The part beyond the old end first: running out of room there leaves the old
             // content, and nothing but new bytes ever lengthens the file.
             length = newSize;
@@ -45,9 +55,8 @@ void WriteOver(InPlaceFile& file, std::string_view bytes) {
         }
         file.WriteAt(first, 0);
         length = std::max(length, newSize);
-        if (length > newSize) {
-            file.SetLength(newSize);
-            length = newSize;
+        if (roomBeyondTheEnd) {
+            file.SetLength(newSize); // the length stays; the room beyond it is freed
         }
         file.Close();
     } catch (const InOutError&) {

@@ -35,6 +35,11 @@ SCENARIOS = [
     ("KILL at pwrite", GROWS, ["-e", "inject=pwrite64:signal=KILL"]),
     ("KILL at ftruncate (shorter content)", SHRINKS, ["-e", "inject=ftruncate:signal=KILL"]),
     ("KILL at fsync", GROWS, ["-e", "inject=fsync:signal=KILL"]),
+    ("EIO at the 1st pwrite (shorter content)", SHRINKS, ["-e", "inject=pwrite64:error=EIO:when=1"]),
+    ("EIO at every pwrite (shorter content)", SHRINKS, ["-e", "inject=pwrite64:error=EIO"]),
+    ("ENOSPC at fallocate (shorter content)", SHRINKS, ["-e", "inject=fallocate:error=ENOSPC"]),
+    ("KILL at pwrite (shorter content)", SHRINKS, ["-e", "inject=pwrite64:signal=KILL"]),
+    ("KILL at fallocate (shorter content)", SHRINKS, ["-e", "inject=fallocate:signal=KILL"]),
     ("no reservation, KILL at the 2nd pwrite", GROWS,
      ["-e", "inject=fallocate:error=EOPNOTSUPP", "-e", "inject=pwrite64:signal=KILL:when=2"]),
 ]

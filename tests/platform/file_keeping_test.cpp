@@ -14,11 +14,13 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
+#include <linux/magic.h>
 #include <set>
 #include <stdexcept>
 #include <string>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -315,6 +317,18 @@ TEST(HardLinkedFile, ExceptionWhileFillingLeavesBothNamesAsTheyWere) {
     EXPECT_EQ(Entries(dir.Path()), (std::set<std::string>{"copy.xls", "table.xls"}));
 }
 
+TEST(HardLinkedFile, ShorterContentKeepsNoRoomBeyondItsEnd) {
+    TempDir dir;
+    const fs::path path = dir / "table.xls";
+    WriteAll(path, std::string(200000, 'o'));
+    ASSERT_EQ(link(path.c_str(), (dir / "copy.xls").c_str()), 0);
+    WriteFile(path.string(), [](ByteOutput& out) { out.Write("new\r\n"); });
+    EXPECT_EQ(ReadAll(dir / "copy.xls"), "new\r\n");
+    struct stat status {};
+    ASSERT_EQ(stat(path.c_str(), &status), 0);
+    EXPECT_LE(status.st_blocks * 512, status.st_blksize) << "the old content's room is kept";
+}
+
 TEST(HardLinkedFile, ConcurrentWritersLeaveOneCompleteOutput) {
     TempDir dir;
     const fs::path path = dir / "table.xls";
@@ -346,12 +360,20 @@ TEST(HardLinkedFile, ConcurrentWritersLeaveOneCompleteOutput) {
     EXPECT_EQ(ReadAll(dir / "copy.xls"), result);
 }
 
-TEST(HardLinkedFile, ConcurrentWritersUnderReadersEndWithOneWholeOutput) {
-    TempDir dir;
+// On a disk: tmpfs reads a page that is just being written as a hole, so its readers can
+// catch zeros whatever the writer does.
+TEST(HardLinkedFile, ReadersDuringConcurrentWritersNeverSeeANulByte) {
+    TempDir dir(fs::current_path()); // the build tree, a disk even where /tmp is in memory
+    struct statfs where {};
+    ASSERT_EQ(statfs(dir.Path().c_str(), &where), 0);
+    if (where.f_type == TMPFS_MAGIC) {
+        GTEST_SKIP() << "the build tree is on tmpfs";
+    }
     const fs::path path = dir / "table.xls";
     WriteAll(path, "OLD\r\n");
     ASSERT_EQ(link(path.c_str(), (dir / "copy.xls").c_str()), 0);
     constexpr int kWriters = 50;
+    constexpr int kRounds = 100; // enough writes that a cut inside the content shows its zeros
     // Lengths that grow and shrink the file from one writer to the next.
     const auto output = [](int writer) {
         const std::string name = 'w' + std::to_string(writer);
@@ -369,7 +391,9 @@ TEST(HardLinkedFile, ConcurrentWritersUnderReadersEndWithOneWholeOutput) {
             (void)!read(gate[0], &byte, 1);
             const std::string text = output(writer);
             try {
-                WriteFile(path.string(), [&](ByteOutput& out) { out.Write(text); });
+                for (int round = 0; round < kRounds; ++round) {
+                    WriteFile(path.string(), [&](ByteOutput& out) { out.Write(text); });
+                }
             } catch (...) {
                 _exit(1);
             }
@@ -403,12 +427,9 @@ TEST(HardLinkedFile, ConcurrentWritersUnderReadersEndWithOneWholeOutput) {
     for (std::thread& reader : readers) {
         reader.join();
     }
-    // Reads that race a write still catch zeros now and then (about 1 in 15,000 here, more
-    // under a sanitizer); where they come from is not known yet, so they are counted and
-    // printed, while the file must end as one writer's whole output.
-    std::printf("%d reads during %d writers, %d with a NUL byte\n", reads.load(), kWriters,
-                withNul.load());
+    std::printf("%d reads during %d writes\n", reads.load(), kWriters * kRounds);
     EXPECT_GT(reads, 0);
+    EXPECT_EQ(withNul, 0) << "reads with a NUL byte";
     const std::string result = ReadAll(path);
     EXPECT_GE(WhoseOutput(result, kWriters, output), 0) << "the file is no writer's output:\n"
                                                         << result.substr(0, 200);

@@ -358,6 +358,7 @@ struct FaultCase {
     const char* name;
     std::vector<std::string> injections; // "syscall:what"
     const std::string* old;
+    bool reserves = false; // the step exists only where the system reserves room
 };
 
 void PrintTo(const FaultCase& c, std::ostream* os) {
@@ -369,7 +370,7 @@ class FailedInPlace : public ::testing::TestWithParam<FaultCase> {};
 TEST_P(FailedInPlace, LeavesBothNamesWithTheOldContentAndLength) {
     const FaultCase& c = GetParam();
 #if QZ_POSIX_FALLBACK
-    if (c.injections.front().starts_with("fallocate:error=ENOSPC")) {
+    if (c.reserves) {
         GTEST_SKIP() << "the POSIX calls alone reserve no room (fallocate)";
     }
 #endif
@@ -400,15 +401,22 @@ TEST_P(FailedInPlace, LeavesBothNamesWithTheOldContentAndLength) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FailedInPlace,
-    ::testing::Values(FaultCase{"WriteFails", {"pwrite64:error=EIO"}, &kShorterOld},
-                      FaultCase{"DiskFullAtTheWrite", {"pwrite64:error=ENOSPC"}, &kShorterOld},
-                      FaultCase{"NoReservationAndTheSecondWriteFails",
-                                {"fallocate:error=EOPNOTSUPP", "pwrite64:error=EIO:when=2"},
-                                &kShorterOld},
-                      FaultCase{"CuttingFails", {"ftruncate:error=EIO"}, &kLongerOld},
-                      FaultCase{"FlushFailsAfterGrowing", {"fsync:error=EIO:when=1"}, &kShorterOld},
-                      FaultCase{"FlushFailsAfterCutting", {"fsync:error=EIO:when=1"}, &kLongerOld},
-                      FaultCase{"NoRoom", {"fallocate:error=ENOSPC"}, &kShorterOld}),
+    ::testing::Values(
+        FaultCase{"WriteFails", {"pwrite64:error=EIO"}, &kShorterOld},
+        FaultCase{"DiskFullAtTheWrite", {"pwrite64:error=ENOSPC"}, &kShorterOld},
+        FaultCase{"NoReservationAndTheSecondWriteFails",
+                  {"fallocate:error=EOPNOTSUPP", "pwrite64:error=EIO:when=2"},
+                  &kShorterOld},
+        FaultCase{"CuttingFails", {"ftruncate:error=EIO"}, &kLongerOld},
+        FaultCase{"FlushFailsAfterGrowing", {"fsync:error=EIO:when=1"}, &kShorterOld},
+        FaultCase{"FlushFailsAfterCutting", {"fsync:error=EIO:when=1"}, &kLongerOld},
+        FaultCase{"NoRoom", {"fallocate:error=ENOSPC"}, &kShorterOld, true},
+        FaultCase{"WriteFailsAfterEmptying", {"pwrite64:error=EIO:when=1"}, &kLongerOld},
+        FaultCase{"DiskFullAfterEmptying", {"pwrite64:error=ENOSPC:when=1"}, &kLongerOld},
+        FaultCase{
+            "NoRoomForTheOldContentAfterEmptying", {"fallocate:error=ENOSPC"}, &kLongerOld, true},
+        FaultCase{
+            "FreeingTheRoomBeyondTheEndFails", {"ftruncate:error=EIO:when=2"}, &kLongerOld, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Leftovers: a kill just before the rename leaves the hidden copy; the next export into

@@ -27,8 +27,9 @@ inline void WriteAll(const fs::path& path, const std::string& bytes) {
 // even where a test took write access away.
 class TempDir {
 public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "qz_test_XXXXXX").string();
+    TempDir() : TempDir(fs::temp_directory_path()) {}
+    explicit TempDir(const fs::path& under) {
+        std::string pattern = (under / "qz_test_XXXXXX").string();
         if (mkdtemp(pattern.data()) == nullptr) {
             throw std::runtime_error("mkdtemp failed");
         }
