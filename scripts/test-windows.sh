@@ -29,10 +29,9 @@ probe=$build_dir/tests/win32/accessible_probe.exe
 if ! cmake --build "$build_dir" --target accessible_probe >/dev/null 2>&1; then
     # A build without the tests (scripts/package-windows.sh's own): the probe alone.
     probe=$build_dir/accessible_probe.exe
-    # window/controls.h names the version, which qz_window's users get from CMake.
-    version=$(sed -n 's/^project(qz .*VERSION \([0-9.]*\)).*/\1/p' CMakeLists.txt)
-    x86_64-w64-mingw32-g++-posix -std=c++20 -O2 -DUNICODE -D_UNICODE -DQZ_VERSION="\"$version\"" \
-        -I"$root" \
+    # window/controls.h names the version, from the header the build writes.
+    x86_64-w64-mingw32-g++-posix -std=c++20 -O2 -DUNICODE -D_UNICODE \
+        -I"$root" -I"$build_dir/version" \
         tests/win32/accessible_probe.cpp -static -loleacc -loleaut32 -lole32 -o "$probe"
 fi
 
