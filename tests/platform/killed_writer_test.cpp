@@ -1,7 +1,9 @@
 // Writers over a file with a second name (written in place) killed at random moments. An
 // export's size (less than a page) is one write, which a kill cannot split: each outcome is
-// the old content or the whole new one. A write of several pages can be cut between pages
-// (the system checks for a kill before each), but no outcome ever holds a NUL byte.
+// the old content or the whole new one; over a longer old content the file is emptied
+// first, so a kill between the two leaves it empty. A write of several pages can be cut
+// between pages (the system checks for a kill before each), but no outcome ever holds a
+// NUL byte.
 // Labelled long: a few hundred writers, bounded in time.
 #include "tests/support/files.h"
 
@@ -37,7 +39,8 @@ const std::string kNew = [] {
     return text;
 }();
 
-const std::string kOld = "OLD\r\n"; // shorter: the new content is one write, no cut
+const std::string kOld = "OLD\r\n";       // shorter: the new content is one write
+const std::string kLongerOld(20000, 'o'); // emptied before the new content is written
 
 pid_t StartWriter(const fs::path& target, bool small) {
     const pid_t child = fork();
@@ -55,6 +58,7 @@ pid_t StartWriter(const fs::path& target, bool small) {
 struct KillCase {
     const char* name;
     bool small;
+    const std::string* old;
 };
 
 void PrintTo(const KillCase& c, std::ostream* os) {
@@ -65,6 +69,7 @@ class KilledWriter : public ::testing::TestWithParam<KillCase> {};
 
 TEST_P(KilledWriter, InPlaceLeavesTheOldOrTheNewContentAndNeverANulByte) {
     const bool small = GetParam().small;
+    const std::string& before = *GetParam().old;
     const std::string expected = small ? kNew.substr(0, 2000) : kNew;
     constexpr int kKills = 300;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(100);
@@ -90,11 +95,12 @@ TEST_P(KilledWriter, InPlaceLeavesTheOldOrTheNewContentAndNeverANulByte) {
     int fresh = 0;
     int other = 0;
     int withNul = 0;
+    int emptied = 0;
     int runs = 0;
     for (; runs < kKills && std::chrono::steady_clock::now() < deadline; ++runs) {
         TempDir dir;
         const fs::path path = dir / "table.xls";
-        WriteAll(path, kOld);
+        WriteAll(path, before);
         ASSERT_EQ(link(path.c_str(), (dir / "copy.xls").c_str()), 0);
         const pid_t writer = StartWriter(path, small);
         ASSERT_GT(writer, 0);
@@ -102,24 +108,30 @@ TEST_P(KilledWriter, InPlaceLeavesTheOldOrTheNewContentAndNeverANulByte) {
         kill(writer, SIGKILL);
         waitpid(writer, nullptr, 0);
         const std::string content = ReadAll(path);
-        old += content == kOld;
+        old += content == before;
         fresh += content == expected;
-        other += content != kOld && content != expected;
+        other += content != before && content != expected;
+        emptied += content.empty();
         withNul += content.find('\0') != std::string::npos;
         EXPECT_EQ(ReadAll(dir / "copy.xls"), content);
     }
-    std::printf("%d kills over %lld us: old %d, new %d, other %d, with a NUL byte %d\n", runs,
-                static_cast<long long>(span.count()), old, fresh, other, withNul);
+    std::printf("%d kills over %lld us: old %d, new %d, other %d (empty %d), with a NUL byte "
+                "%d\n",
+                runs, static_cast<long long>(span.count()), old, fresh, other, emptied, withNul);
     EXPECT_GE(runs, 100) << "too few kills within the time bound";
     if (small) {
-        EXPECT_EQ(other, 0);
+        EXPECT_EQ(other, emptied) << "a mixture of one write";
+        if (before.size() < expected.size()) {
+            EXPECT_EQ(other, 0);
+        }
     }
     EXPECT_EQ(withNul, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, KilledWriter,
-                         ::testing::Values(KillCase{"ExportOfOneWrite", true},
-                                           KillCase{"SeveralPages", false}),
+                         ::testing::Values(KillCase{"ExportOfOneWrite", true, &kOld},
+                                           KillCase{"ShorterExportOfOneWrite", true, &kLongerOld},
+                                           KillCase{"SeveralPages", false, &kOld}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
