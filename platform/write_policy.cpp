@@ -41,8 +41,12 @@ void WriteOver(InPlaceFile& file, std::string_view bytes) {
         if (shrinks) {
             // Emptied first, never cut inside the content: a cut there zeroes the rest of the
             // cached page, and a reader that took the old length a moment before copies those
-            // zeros (Linux). The freed room is taken back at once, so the old content still
-            // fits if a later step fails.
+            // zeros (Linux). A byte the file already holds is written first, so a file that
+            // takes no write is left whole; the freed room is taken back at once, so the old
+            // content still fits if a later step fails.
+            if (old) {
+                file.WriteAt(std::string_view(*old).substr(0, 1), 0);
+            }
             file.SetLength(0);
             length = 0;
             roomBeyondTheEnd = file.Reserve(oldSize);

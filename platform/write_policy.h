@@ -49,8 +49,9 @@ public:
 // so that the length never changes before content is written (without a reservation the
 // part beyond the old end goes first, so the length grows only by new bytes); then the
 // content is written from the start in one write. A shorter content empties the file
-// first and reserves the old content's room again, because a cut inside the content can
-// show zeros to a reader. When a step after the first changed byte fails, the old content
+// first (after writing its first byte again, to learn whether it takes writes) and
+// reserves the old content's room again, because a cut inside the content can show zeros
+// to a reader. When a step after the first changed byte fails, the old content
 // and length are written back before the failure is reported. No step ever makes the file
 // longer than its bytes, so it never shows bytes that neither content holds.
 void WriteOver(InPlaceFile& file, std::string_view bytes);

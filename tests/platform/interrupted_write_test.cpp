@@ -411,8 +411,9 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"FlushFailsAfterGrowing", {"fsync:error=EIO:when=1"}, &kShorterOld},
         FaultCase{"FlushFailsAfterCutting", {"fsync:error=EIO:when=1"}, &kLongerOld},
         FaultCase{"NoRoom", {"fallocate:error=ENOSPC"}, &kShorterOld, true},
-        FaultCase{"WriteFailsAfterEmptying", {"pwrite64:error=EIO:when=1"}, &kLongerOld},
-        FaultCase{"DiskFullAfterEmptying", {"pwrite64:error=ENOSPC:when=1"}, &kLongerOld},
+        FaultCase{"EveryWriteFailsOverALongerFile", {"pwrite64:error=EIO"}, &kLongerOld},
+        FaultCase{"WriteFailsAfterEmptying", {"pwrite64:error=EIO:when=2"}, &kLongerOld},
+        FaultCase{"DiskFullAfterEmptying", {"pwrite64:error=ENOSPC:when=2"}, &kLongerOld},
         FaultCase{
             "NoRoomForTheOldContentAfterEmptying", {"fallocate:error=ENOSPC"}, &kLongerOld, true},
         FaultCase{

@@ -21,6 +21,7 @@ public:
         : content_(std::move(content)), reserves_(reserves) {}
 
     void FailAtStep(int step) { failAt_ = step; }
+    void RefuseEveryWrite() { refusesWrites_ = true; }
     int Steps() const { return steps_; }
     const std::string& Content() const { return content_; }
     const std::vector<std::string>& Seen() const { return seen_; }
@@ -38,6 +39,9 @@ public:
     }
     void WriteAt(std::string_view bytes, std::uint64_t offset) override {
         Step();
+        if (refusesWrites_) {
+            throw InOutError(FailureKind::Other, 5);
+        }
         if (content_.size() < offset + bytes.size()) {
             content_.resize(offset + bytes.size(), '\0');
         }
@@ -61,6 +65,7 @@ private:
 
     std::string content_;
     bool reserves_;
+    bool refusesWrites_ = false;
     int failAt_ = -1;
     int steps_ = 0;
     bool cutInside_ = false;
@@ -104,6 +109,14 @@ TEST_P(WriteOverTest, AnyFailedStepLeavesTheOldContent) {
         EXPECT_THROW(WriteOver(file, c.bytes), InOutError) << "step " << step;
         EXPECT_EQ(file.Content(), c.old) << "step " << step;
     }
+}
+
+TEST_P(WriteOverTest, AFileThatTakesNoWriteKeepsTheOldContent) {
+    const OverCase& c = GetParam();
+    MemoryFile file(c.old, c.reserves);
+    file.RefuseEveryWrite();
+    EXPECT_THROW(WriteOver(file, c.bytes), InOutError);
+    EXPECT_EQ(file.Content(), c.old);
 }
 
 INSTANTIATE_TEST_SUITE_P(
