@@ -5,6 +5,7 @@
 
 #include "tests/support/child.h"
 #include "tests/support/files.h"
+#include "tests/support/writer_content.h"
 
 #include <gtest/gtest.h>
 
@@ -41,15 +42,7 @@ using testing_support::WriteAll;
 const std::string kOld(12000, 'o');
 
 // What test_writer writes.
-const std::string kNew = [] {
-    std::string text;
-    for (int line = 0; line < 1000; ++line) {
-        char buffer[32];
-        std::snprintf(buffer, sizeof buffer, "new %06d\r\n", line);
-        text += buffer;
-    }
-    return text;
-}();
+const std::string kNew = testing_support::WriterContent();
 
 std::set<std::string> Entries(const fs::path& folder) {
     std::set<std::string> names;

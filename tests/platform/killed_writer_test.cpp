@@ -6,6 +6,7 @@
 // NUL byte.
 // Labelled long: a few hundred writers, bounded in time.
 #include "tests/support/files.h"
+#include "tests/support/writer_content.h"
 
 #include <gtest/gtest.h>
 
@@ -29,15 +30,7 @@ using testing_support::TempDir;
 using testing_support::WriteAll;
 
 // What test_writer writes: 12,000 bytes, or with "small" the first 2,000.
-const std::string kNew = [] {
-    std::string text;
-    for (int line = 0; line < 1000; ++line) {
-        char buffer[32];
-        std::snprintf(buffer, sizeof buffer, "new %06d\r\n", line);
-        text += buffer;
-    }
-    return text;
-}();
+const std::string kNew = testing_support::WriterContent();
 
 const std::string kOld = "OLD\r\n";       // shorter: the new content is one write
 const std::string kLongerOld(20000, 'o'); // emptied before the new content is written
@@ -70,7 +63,7 @@ class KilledWriter : public ::testing::TestWithParam<KillCase> {};
 TEST_P(KilledWriter, InPlaceLeavesTheOldOrTheNewContentAndNeverANulByte) {
     const bool small = GetParam().small;
     const std::string& before = *GetParam().old;
-    const std::string expected = small ? kNew.substr(0, 2000) : kNew;
+    const std::string expected = small ? kNew.substr(0, testing_support::kWriterSmallSize) : kNew;
     constexpr int kKills = 300;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(100);
     // The writer's whole run, so that the kills spread over all of it.

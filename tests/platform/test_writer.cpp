@@ -5,6 +5,7 @@
 // 2 for bad arguments (also one that begins with "-", never taken for a file name).
 #include "platform/file_output.h"
 #include "platform/posix/write_file.h"
+#include "tests/support/writer_content.h"
 
 #include <csignal>
 #include <cstdio>
@@ -28,14 +29,9 @@ int main(int argc, char** argv) {
     const auto how = argc > 2 && std::string_view(argv[2]) == "named"
                          ? qz::platform::NewContent::Named
                          : qz::platform::NewContent::Unnamed;
-    std::string text;
-    for (int line = 0; line < 1000; ++line) {
-        char buffer[32];
-        std::snprintf(buffer, sizeof buffer, "new %06d\r\n", line);
-        text += buffer;
-    }
+    std::string text = qz::testing_support::WriterContent();
     if (argc > 2 && std::string_view(argv[2]) == "small") {
-        text.resize(2000);
+        text.resize(qz::testing_support::kWriterSmallSize);
     }
     try {
         qz::platform::WriteFile(
