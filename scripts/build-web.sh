@@ -14,7 +14,7 @@ if [[ ${1:-} == --no-tests ]]; then
 fi
 jobs=$(nproc)
 
-packages=(cmake emscripten nodejs node-acorn libcli11-dev)
+packages=(cmake ninja-build ccache emscripten nodejs node-acorn libcli11-dev)
 [[ $tests == OFF ]] || packages+=(googletest)
 scripts/install-packages.sh "${packages[@]}"
 
@@ -25,10 +25,16 @@ build="build-web"
 
 if [[ $tests == ON ]]; then
     # GoogleTest from Debian's sources, built once with the same toolchain (no threads in
-    # the WebAssembly programs), where the preset web looks for it.
+    # the WebAssembly programs), where the preset web looks for it; by Ninja, through ccache
+    # where it is installed, as the presets build.
+    launcher=()
+    if command -v ccache >/dev/null; then
+        launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+    fi
     if [[ ! -f $build/googletest-install/lib/cmake/GTest/GTestConfig.cmake ]]; then
         echo "build-web: building GoogleTest" >&2
-        cmake -S /usr/src/googletest -B "$build/googletest" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+        cmake -G Ninja "${launcher[@]}" -S /usr/src/googletest -B "$build/googletest" \
+            -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
             -DCMAKE_BUILD_TYPE=Release -DBUILD_GMOCK=OFF -DINSTALL_GTEST=ON \
             -Dgtest_disable_pthreads=ON \
             -DCMAKE_INSTALL_PREFIX="$root/$build/googletest-install" >&2

@@ -3,8 +3,8 @@
 set -euo pipefail
 
 packages=(
-    # build (cmake only recommends make, and nothing is installed with its recommendations)
-    cmake make g++ libgtest-dev libbenchmark-dev
+    # build: the presets build with Ninja, through ccache (its cache in ~/.cache/ccache)
+    cmake ninja-build ccache g++ libgtest-dev libbenchmark-dev
     # the scripts: git (the file lists of the format check and the packages), and the
     # certificates a clone over https needs
     git ca-certificates

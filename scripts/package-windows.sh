@@ -11,7 +11,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 
-"$root/scripts/install-packages.sh" cmake g++-mingw-w64-x86-64-posix nsis zip \
+"$root/scripts/install-packages.sh" cmake ninja-build ccache g++-mingw-w64-x86-64-posix nsis zip \
     binutils-mingw-w64-x86-64
 
 # The presets mingw and windows (CMakePresets.json) differ only in the tests.

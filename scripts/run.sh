@@ -10,8 +10,8 @@ if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
         "(scripts/build.sh) and start it without one: xvfb-run build/ui/qt/pQZ" >&2
     exit 1
 fi
-# cmake only recommends make, and packages are installed without recommendations.
-scripts/install-packages.sh cmake make g++ libcli11-dev qt6-base-dev libxcb1-dev \
+# The preset builds with Ninja, through ccache where it is installed.
+scripts/install-packages.sh cmake ninja-build ccache g++ libcli11-dev qt6-base-dev libxcb1-dev \
     fonts-liberation2 qt6-translations-l10n
 cmake --preset run >/dev/null
 cmake --build --preset run --parallel "$(nproc)"

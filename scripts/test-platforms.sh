@@ -23,7 +23,7 @@ say() {
 
 # --- What the cross builds need, installed when missing --------------------------------------
 packages=(
-    cmake g++ libgtest-dev googletest libcli11-dev
+    cmake ninja-build ccache g++ libgtest-dev googletest libcli11-dev
     g++-aarch64-linux-gnu libc6-dev-arm64-cross qemu-user
     g++-mingw-w64-x86-64-posix wine wine64
     emscripten nodejs node-acorn
@@ -38,11 +38,17 @@ installed=$SECONDS
 # warnings errors here too.
 
 # GoogleTest from Debian's sources, built once per target with the target's toolchain.
+# By Ninja, through ccache where it is installed, as the presets build.
+launcher=()
+if command -v ccache >/dev/null; then
+    launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+fi
 build_googletest() { # folder toolchain
     local folder=$1 toolchain=$2
     if [[ ! -f $folder/googletest-install/lib/cmake/GTest/GTestConfig.cmake ]]; then
         say "building GoogleTest into $folder"
-        cmake -S /usr/src/googletest -B "$folder/googletest" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+        cmake -G Ninja "${launcher[@]}" -S /usr/src/googletest -B "$folder/googletest" \
+            -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
             -DCMAKE_BUILD_TYPE=Release -DBUILD_GMOCK=OFF -DINSTALL_GTEST=ON \
             -DCMAKE_INSTALL_PREFIX="$root/$folder/googletest-install" >/dev/null
         cmake --build "$folder/googletest" --parallel "$jobs" --target install >/dev/null

@@ -12,7 +12,7 @@ cd "$(dirname "$0")/.."
 root=$PWD
 jobs=$(nproc)
 
-packages=(chromium nodejs fonts-liberation2 cmake g++ libcli11-dev)
+packages=(chromium nodejs fonts-liberation2 cmake ninja-build ccache g++ libcli11-dev)
 scripts/install-packages.sh "${packages[@]}"
 # Node from elsewhere brings its own npm; Debian's node needs Debian's.
 command -v npm >/dev/null || scripts/install-packages.sh npm

@@ -14,7 +14,7 @@ say() {
 }
 
 "$root/scripts/install-packages.sh" wine wine64 fonts-wine xvfb xdotool x11-utils \
-    x11-xkb-utils imagemagick locales cmake g++ libcli11-dev libgtest-dev
+    x11-xkb-utils imagemagick locales cmake ninja-build ccache g++ libcli11-dev libgtest-dev
 if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf8$'; then
     localedef -i de_DE -f UTF-8 de_DE.UTF-8
 fi
