@@ -46,7 +46,9 @@ git ls-files -z --cached --others --exclude-standard |
     tar --null -T - -cf - | tar -xf - -C "$src"
 
 echo "Building the packages (log: $out/build.log)" >&2
-(cd "$src" && dpkg-buildpackage -us -uc -b -J"$(nproc)") >"$out/build.log" 2>&1 ||
+# As Debian's builders build: no generator or compiler launcher (ccache) from the caller.
+(cd "$src" && env -u CMAKE_GENERATOR -u CMAKE_CXX_COMPILER_LAUNCHER -u CMAKE_C_COMPILER_LAUNCHER \
+    dpkg-buildpackage -us -uc -b -J"$(nproc)") >"$out/build.log" 2>&1 ||
     { tail -n 40 "$out/build.log" >&2; echo "dpkg-buildpackage failed" >&2; exit 1; }
 changes=$(ls "$out"/qz-rechner_"$version"_*.changes)
 mapfile -t debs < <(sed -n '/^Files:/,/^[^ ]/s/^ .* \([^ ]*\.deb\)$/\1/p' "$changes")
