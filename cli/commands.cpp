@@ -52,16 +52,20 @@ void RunTable(const Options& options, char decimalSeparator, platform::ByteOutpu
 }
 
 int Run(std::span<const std::string> args, const Console& console) {
-    const auto report = [&](const std::string& message) {
+    const auto say = [&](const std::string& lines) {
         try {
-            console.err.Write("qzcalc: " + message + '\n');
+            console.err.Write(lines);
         } catch (const platform::InOutError&) {
             // Nowhere left to report to; the exit status still tells.
         }
     };
+    const auto report = [&](const std::string& message) { say("qzcalc: " + message + '\n'); };
     Request request;
     try {
         request = ParseCommandLine(args);
+    } catch (const UsageError& error) {
+        say(std::string(error.what()) + '\n');
+        return 2;
     } catch (const OptionError& error) {
         report(error.what());
         return 2;

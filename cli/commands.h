@@ -23,8 +23,9 @@ void RunDistribution(const Options& options, char decimalSeparator, platform::By
 void RunTable(const Options& options, char decimalSeparator, platform::ByteOutput& out);
 
 // The whole tool: parses args (without the program name), prints the help or runs the
-// command; messages go to console.err, one line each. Returns the exit status: 0 done,
-// 1 input/output error, 2 bad arguments.
+// command; messages go to console.err, one line each (no command at all: the usage line
+// and where the help is). Returns the exit status: 0 done, 1 input/output error, 2 bad
+// arguments.
 int Run(std::span<const std::string> args, const Console& console);
 
 } // namespace qz::cli

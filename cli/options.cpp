@@ -8,6 +8,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <memory>
+#include <optional>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -58,20 +61,22 @@ std::string RangeText(std::int32_t low, std::int32_t high) {
 
 // CLI11 reads whole numbers with strtoll's base 0, so "010" would be eight and "0x10"
 // sixteen; every number here is decimal, as the window shows it. The text is made plain
-// decimal before the range check and the conversion see it.
-CLI::Validator Decimal() {
+// decimal after its range is checked, so the conversion sees no other form.
+CLI::Validator Number(std::int32_t low, std::int32_t high) {
     return CLI::Validator(
-        [](std::string& text) {
+        [low, high](std::string& text) {
             std::int64_t value = 0;
             const char* last = text.data() + text.size();
             const auto [end, error] = std::from_chars(text.data(), last, value);
-            if (text.empty() || error != std::errc{} || end != last) {
-                return "expects a whole number, got " + Quoted(text);
+            if (text.empty() || error != std::errc{} || end != last || value < low ||
+                value > high) {
+                return "expects a whole number from " + std::to_string(low) + " to " +
+                       std::to_string(high) + ", got " + Quoted(text);
             }
             text = std::to_string(value);
             return std::string();
         },
-        "", "decimal");
+        "", "number");
 }
 
 CLI::Validator UsableSeparator() {
@@ -95,14 +100,16 @@ CLI::Validator FileName() {
         "", "file name");
 }
 
+// The option whose one value holds the six dice counts.
+constexpr std::string_view kDiceName = "--dice";
+
 // A whole number option in [low, high].
 CLI::Option* AddNumber(CLI::App& app, const std::string& name, const std::string& typeName,
                        std::int32_t& value, const std::string& meaning, std::int32_t low,
                        std::int32_t high) {
     return app.add_option(name, value, Wrapped(meaning + ", " + RangeText(low, high)))
         ->type_name(typeName)
-        ->transform(Decimal())
-        ->check(CLI::Range(low, high).description(""));
+        ->transform(Number(low, high));
 }
 
 // The values of one command line, bound to the parser's options.
@@ -130,21 +137,16 @@ void AddPool(CLI::App& command, Values& values) {
             ->group(group);
     CLI::Option* dice =
         command
-            .add_option("--dice", values.dice,
+            .add_option(std::string(kDiceName), values.dice,
                         Wrapped("the numbers of W4, W6, W8, W10, W12 and W20 dice, " +
                                 RangeText(kMinCount, kMaxCount) + kUnbreakableSpace + "each"))
             ->type_name("A,B,C,D,E,F")
             ->delimiter(',')
             ->expected(kDieTypeCount)
-            ->transform(Decimal())
-            ->check(CLI::Range(kMinCount, kMaxCount).description(""))
+            ->transform(Number(kMinCount, kMaxCount))
             ->group(group);
+    // For the help; the check of the command line says it in its own words first.
     step->excludes(dice);
-    command.callback([step, dice] {
-        if (step->count() == 0 && dice->count() == 0) {
-            throw CLI::RequiredError("--step or --dice");
-        }
-    });
 }
 
 void AddOutput(CLI::App& command, Values& values) {
@@ -180,6 +182,7 @@ std::unique_ptr<CLI::App> MakeParser(Values& values, Commands& commands) {
                 kHelpWidth),
         "qzcalc");
     app->get_formatter()->column_width(kNameColumn);
+    app->get_formatter()->label("SUBCOMMAND", "COMMAND");
     app->require_subcommand(1);
     app->set_version_flag("-V,--version", "qzcalc " QZ_VERSION, "Print the version and exit");
     app->footer(Wrapped("'qzcalc COMMAND --help' shows the options of a command. Exit status: 0 "
@@ -253,13 +256,21 @@ std::string EscapedMessage(std::string message, std::span<const std::string> arg
     return escaped;
 }
 
-// CLI11's words for arguments no option took, the first few of them shown.
+// The help's usage line: "Usage: qzcalc [OPTIONS] COMMAND".
+std::string UsageLine(const CLI::App& app) {
+    const auto formatter = std::dynamic_pointer_cast<CLI::Formatter>(app.get_formatter());
+    std::string line = formatter->make_usage(&app, app.get_name());
+    line.erase(0, line.find_first_not_of('\n'));
+    line.erase(line.find_last_not_of('\n') + 1);
+    return line;
+}
+
+// Arguments no option took, the first few of them shown.
 std::string ExtrasMessage(const std::vector<std::string>& extras) {
     constexpr std::size_t kShownExtras = 3;
-    std::string message = extras.size() > 1 ? "The following arguments were not expected:"
-                                            : "The following argument was not expected:";
+    std::string message = extras.size() > 1 ? "unexpected arguments " : "unexpected argument ";
     for (std::size_t i = 0; i < extras.size() && i < kShownExtras; ++i) {
-        message += ' ' + Escaped(extras[i]);
+        message += (i == 0 ? "" : ", ") + Quoted(extras[i]);
     }
     if (extras.size() > kShownExtras) {
         message += " and " + std::to_string(extras.size() - kShownExtras) + " more";
@@ -267,55 +278,173 @@ std::string ExtrasMessage(const std::vector<std::string>& extras) {
     return message;
 }
 
-// Whether the command line starts with an option; before the command only --help and
-// --version are known, and neither gets to an error.
-bool StartsWithAnOption(std::span<const std::string> args) {
-    return !args.empty() && args.front().size() > 1 && args.front().starts_with('-');
+// Whether a word in the place of an option is one: a dash and more, but no negative number.
+bool IsOptionWord(const std::string& arg) {
+    return arg.size() > 1 && arg[0] == '-' && !(arg[1] >= '0' && arg[1] <= '9');
 }
 
-// Whether name is an option that takes a value in any command.
-bool TakesValue(const CLI::App& app, const std::string& name) {
+// Whether the value of --dice holds six counts: the parser would take fewer, or more words
+// after it, and say so in its own terms.
+bool IsSixCounts(std::string_view value) {
+    std::size_t pieces = 0;
+    std::size_t at = 0;
+    while (true) {
+        const std::size_t comma = value.find(',', at);
+        const std::size_t end = comma == std::string_view::npos ? value.size() : comma;
+        if (end == at) {
+            return false;
+        }
+        ++pieces;
+        if (comma == std::string_view::npos) {
+            return pieces == static_cast<std::size_t>(kDieTypeCount);
+        }
+        at = comma + 1;
+    }
+}
+
+const CLI::App& FindCommand(const CLI::App& app, const std::string& word) {
     for (const CLI::App* command : app.get_subcommands({})) {
-        const CLI::Option* option = command->get_option_no_throw(name);
-        if (option != nullptr && option->get_type_size_max() > 0) {
-            return true;
+        if (command->get_name() == word) {
+            return *command;
         }
     }
-    return false;
+    throw OptionError("unknown command " + Quoted(word) +
+                      ": expects single, distribution or table");
 }
 
-// The arguments as the parser is to see them, up to a "--": "--name=" with nothing after
-// the "=" gives name the empty value (the parser would take the next argument instead),
-// and a word with a single dash other than -h and a negative number is refused (the parser
-// would read "-hex" as -h -e -x and print the help).
-std::vector<std::string> Prepared(const CLI::App& app, std::span<const std::string> args) {
+// What is missing from a command's options: the pool, then each required option.
+std::string MissingOptions(const CLI::App& command, const std::vector<const CLI::Option*>& given) {
+    const auto isGiven = [&](const CLI::Option* option) {
+        return std::find(given.begin(), given.end(), option) != given.end();
+    };
+    std::vector<std::string> missing;
+    const CLI::Option* step = command.get_option_no_throw("--step");
+    const CLI::Option* dice = command.get_option_no_throw(std::string(kDiceName));
+    if (step != nullptr && dice != nullptr && !isGiven(step) && !isGiven(dice)) {
+        missing.emplace_back("--step or --dice");
+    }
+    for (const CLI::Option* option : command.get_options()) {
+        if (option->get_required() && !isGiven(option)) {
+            missing.push_back(option->get_name());
+        }
+    }
+    std::string message;
+    for (std::size_t i = 0; i < missing.size(); ++i) {
+        message += (i == 0 ? "" : ", and ") + missing[i];
+    }
+    return message;
+}
+
+// The command line checked before the parser sees it, so that every fault is told in the
+// tool's own words and in one order: an unknown command or option first, then the first
+// other fault in the order of the arguments, then a value's fault (the parser's check, in
+// the words of the option's validator), then what is missing. Up to a "--" a word that begins
+// with a dash is an option; after it every word is an argument, and no command takes one.
+struct Checked {
+    const CLI::App* command = nullptr;
+    // What the parser sees: the command, flags, "--name=value", "--name" "" for an empty one.
     std::vector<std::string> words;
+    std::string missing; // what the command lacks, told after the values' faults
+};
+
+Checked CheckCommandLine(const CLI::App& app, std::span<const std::string> args) {
+    Checked checked;
+    std::optional<std::string> fault; // the first fault other than an unknown name
+    bool faultIsExtras = false;       // told once every extra argument is known
+    std::vector<std::string> extras;
+    std::vector<const CLI::Option*> given;
+    const auto note = [&](std::string message) {
+        if (!fault) {
+            fault = std::move(message);
+        }
+    };
     bool options = true;
-    bool value = false; // the word is the value of the option before it ("--output -x.xls")
-    for (const std::string& arg : args) {
-        const bool isValue = std::exchange(value, false);
-        if (!options || isValue) {
-            words.push_back(arg);
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (options && arg == "--") {
+            options = false;
             continue;
         }
-        if (arg == "--") {
-            options = false;
-        } else if (arg.size() > 2 && arg.starts_with("--") && arg.back() == '=' &&
-                   arg.find('=') == arg.size() - 1 &&
-                   TakesValue(app, arg.substr(0, arg.size() - 1))) {
-            words.push_back(arg.substr(0, arg.size() - 1));
-            words.emplace_back();
+        if (!options || !IsOptionWord(arg)) {
+            if (checked.command == nullptr) {
+                checked.command = &FindCommand(app, arg);
+                checked.words.push_back(arg);
+            } else {
+                if (!fault) {
+                    faultIsExtras = true;
+                    fault.emplace();
+                }
+                extras.push_back(arg);
+            }
             continue;
-        } else if (arg.starts_with("--") && arg.find('=') == std::string::npos) {
-            value = TakesValue(app, arg);
-        } else if (arg.size() > 2 && arg[0] == '-' && arg[1] != '-' &&
-                   !(arg[1] >= '0' && arg[1] <= '9')) {
+        }
+        // A single dash takes only -h and -V: "-hex" is no -h -e -x.
+        if (!arg.starts_with("--") && arg.size() > 2) {
             throw OptionError("unknown option " + Quoted(arg) +
                               ": options are -h and names that begin with '--'");
         }
-        words.push_back(arg);
+        const std::size_t equals = arg.starts_with("--") ? arg.find('=') : std::string::npos;
+        const std::string name = arg.substr(0, equals);
+        // Before the command only the help and the version are options.
+        const CLI::App& scope = checked.command != nullptr ? *checked.command : app;
+        const CLI::Option* option = scope.get_option_no_throw(name);
+        if (option == nullptr) {
+            throw OptionError("unknown option " + Quoted(name) +
+                              (checked.command != nullptr ? " for " + checked.command->get_name()
+                                                          : std::string()));
+        }
+        if (std::find(given.begin(), given.end(), option) != given.end()) {
+            note(name + " given twice");
+        }
+        for (const CLI::Option* other : option->get_excludes()) {
+            if (std::find(given.begin(), given.end(), other) != given.end()) {
+                note(other->get_name() + " and " + name + " do not go together");
+            }
+        }
+        given.push_back(option);
+        if (option->get_items_expected_max() == 0) {
+            if (equals != std::string::npos) {
+                note(name + " takes no value, got " + Quoted(arg.substr(equals + 1)));
+            }
+            checked.words.push_back(name);
+            continue;
+        }
+        std::string value;
+        if (equals != std::string::npos) {
+            value = arg.substr(equals + 1);
+        } else if (i + 1 < args.size() && !args[i + 1].starts_with("--")) {
+            // Also a word that begins with one dash: "--output -x.xls", "--step -3".
+            value = args[++i];
+        } else {
+            note("missing value for " + name);
+            continue;
+        }
+        if (name == kDiceName && !IsSixCounts(value)) {
+            note(name + ": expects six whole numbers separated by commas, got " + Quoted(value));
+        }
+        // Joined, the parser takes no other word for the value, nor the value for an option;
+        // an empty value stays a word of its own, where "--name=" would take the next word.
+        if (value.empty()) {
+            checked.words.push_back(name);
+            checked.words.emplace_back();
+        } else {
+            checked.words.push_back(name);
+            checked.words.back().append("=").append(value);
+        }
     }
-    return words;
+    if (fault) {
+        throw OptionError(faultIsExtras ? ExtrasMessage(extras) : *fault);
+    }
+    if (checked.command == nullptr) {
+        if (checked.words.empty()) {
+            throw UsageError(UsageLine(app) + "\nqzcalc --help lists the commands");
+        }
+        return checked; // the version
+    }
+    if (const std::string missing = MissingOptions(*checked.command, given); !missing.empty()) {
+        checked.missing = checked.command->get_name() + " needs " + missing;
+    }
+    return checked;
 }
 
 // The command whose help "--help" or "-h" anywhere before a "--" asks for: the command's
@@ -349,9 +478,9 @@ Request ParseCommandLine(std::span<const std::string> args) {
     Commands commands;
     const std::unique_ptr<CLI::App> app = MakeParser(values, commands);
 
-    const std::vector<std::string> words = Prepared(*app, args);
     std::vector<const char*> argv{"qzcalc"};
-    const std::optional<std::string> help = HelpAskedFor(*app, words);
+    const std::optional<std::string> help = HelpAskedFor(*app, args);
+    Checked checked;
     if (const auto& command = help) {
         // The help of that command whatever else the line holds, as before any check.
         if (!command->empty()) {
@@ -359,8 +488,9 @@ Request ParseCommandLine(std::span<const std::string> args) {
         }
         argv.push_back("--help");
     } else {
-        for (const std::string& arg : words) {
-            argv.push_back(arg.c_str());
+        checked = CheckCommandLine(*app, args);
+        for (const std::string& word : checked.words) {
+            argv.push_back(word.c_str());
         }
     }
     try {
@@ -374,26 +504,17 @@ Request ParseCommandLine(std::span<const std::string> args) {
         return Request{std::nullopt, app->help()};
     } catch (const CLI::CallForVersion&) {
         return Request{std::nullopt, "qzcalc " QZ_VERSION "\n"};
-    } catch (const CLI::RequiredError& error) {
-        // CLI11 would say only that the command is missing.
-        if (app->get_subcommands().empty() && StartsWithAnOption(args)) {
-            throw OptionError("unknown option " + Quoted(args.front()));
-        }
-        // CLI11 says only that a command is missing, also when an unknown one was given.
-        if (app->get_subcommands().empty() && !args.empty() && !args.front().starts_with('-')) {
-            throw OptionError("unknown command " + Quoted(args.front()) +
-                              ": expects single, distribution or table");
-        }
+    } catch (const CLI::RequiredError&) {
+        // Said below in the tool's words.
+    } catch (const CLI::ValidationError& error) {
+        // "--step: " and the words of the option's own validator.
         throw OptionError(EscapedMessage(error.what(), args));
-    } catch (const CLI::ExtrasError&) {
-        const std::vector<std::string> extras = app->remaining(true);
-        if (StartsWithAnOption(args) && !extras.empty() && extras.front() == args.front()) {
-            throw OptionError("unknown option " + Quoted(args.front()));
-        }
-        // CLI11 would list every one of them; a few tell enough and keep the line short.
-        throw OptionError(ExtrasMessage(extras));
     } catch (const CLI::ParseError& error) {
-        throw OptionError(EscapedMessage(error.what(), args));
+        // Nothing the check above lets through; should the parser still refuse, it is said.
+        throw OptionError("bad arguments: " + EscapedMessage(error.what(), args));
+    }
+    if (!checked.missing.empty()) {
+        throw OptionError(checked.missing);
     }
 
     Options options;

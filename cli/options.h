@@ -35,7 +35,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Parses the arguments after the program name; throws OptionError.
+// No command at all: what() is two lines, the usage line and where the help is.
+class UsageError : public OptionError {
+public:
+    using OptionError::OptionError;
+};
+
+// Parses the arguments after the program name; throws OptionError (or UsageError).
 Request ParseCommandLine(std::span<const std::string> args);
 
 } // namespace qz::cli

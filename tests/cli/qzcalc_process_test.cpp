@@ -55,7 +55,7 @@ TEST(QzcalcProcess, BadArgumentGivesOneLineOnStandardErrorAndStatusTwo) {
         RunQzcalc({"single", "--step", "51", "--threshold", "1"}, "C", dir.Path());
     EXPECT_EQ(result.status, 2);
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, "qzcalc: --step: Value 51 not in range 3 to 50\n");
+    EXPECT_EQ(result.err, "qzcalc: --step: expects a whole number from 3 to 50, got '51'\n");
 }
 
 TEST(QzcalcProcess, SeparatorOfTheLocale) {

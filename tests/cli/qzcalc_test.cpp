@@ -135,6 +135,7 @@ std::vector<GoodRow> GoodRows() {
         {"SingleHexStepTen", With(kSingle10, {"--hex"}), "0xc.ccccccccccccccfp-5\n"},
         {"SingleHexQuarter", {"single", "--hex", "--step", "3", "--threshold", "4"}, "0x8p-5\n"},
         {"SingleSemicolonSeparator", With(kSingle10, {"--decimal-separator=;"}), "P(X>10)=0;4\n"},
+        {"SingleEndOfOptionsLast", With(kSingle10, {"--"}), "P(X>10)=0.4\n"},
 
         {"DistributionOneW4MaxFive", With(kDistribution3, {"--decimal-separator", ","}),
          kOneW4MaxFive},
@@ -170,8 +171,8 @@ TEST_P(GoodCommandLine, WritesExactlyTheseBytes) {
 INSTANTIATE_TEST_SUITE_P(Rows, GoodCommandLine, ::testing::ValuesIn(GoodRows()),
                          [](const auto& info) { return info.param.name; });
 
-// Bad arguments: status 2, one line on standard error that names the cause, nothing on
-// standard output. The wording is the parser's; the rows hold what it must name.
+// Bad arguments: status 2, one line on standard error that names the cause in the tool's
+// own words, nothing on standard output. The rows hold what it must say.
 struct BadRow {
     std::string name;
     std::vector<std::string> args;
@@ -191,60 +192,137 @@ std::vector<BadRow> BadRows() {
         return std::vector<std::string>{"single", "--dice", value, "--threshold", "1"};
     };
     return {
-        {"NoArguments", {}, "subcommand is required"},
         {"UnknownCommand", {"compute"}, "unknown command 'compute'"},
-        {"UnknownOption", With(kSingle10, {"--bogus"}), "--bogus"},
+        {"UnknownOption", With(kSingle10, {"--bogus"}), "unknown option '--bogus' for single"},
         {"UnknownOptionBeforeTheCommand", {"--bogus"}, "unknown option '--bogus'"},
         {"UnknownShortOptionBeforeTheCommand", {"-x"}, "unknown option '-x'"},
         {"UnknownOptionAndACommand",
          {"--bogus", "table", "--max", "5"},
          "unknown option '--bogus'"},
-        {"VersionOfACommand", {"table", "--max", "5", "--version"}, "--version"},
-        {"ExtraArgument", With(kSingle10, {"extra"}), "extra"},
-        {"MissingThreshold", {"single", "--step", "10"}, "--threshold is required"},
-        {"MissingPool", {"single", "--threshold", "10"}, "--step or --dice is required"},
+        {"VersionOfACommand",
+         {"table", "--max", "5", "--version"},
+         "unknown option '--version' for table"},
+        {"ShortVersionOfACommand", With(kSingle10, {"-V"}), "unknown option '-V' for single"},
+        {"VersionWithAValue", {"--version=2"}, "--version takes no value, got '2'"},
+        {"ExtraArgument", With(kSingle10, {"extra"}), "unexpected argument 'extra'"},
+        {"ThreeExtraArguments", With(kSingle10, {"a", "b", "c"}),
+         "unexpected arguments 'a', 'b', 'c'\n"},
+        {"MissingThreshold", {"single", "--step", "10"}, "single needs --threshold\n"},
+        {"MissingPool", {"single", "--threshold", "10"}, "single needs --step or --dice\n"},
+        {"MissingPoolAndThreshold", {"single"}, "single needs --step or --dice, and --threshold"},
         {"MissingPoolOfDistribution",
          {"distribution", "--max", "10"},
-         "--step or --dice is required"},
-        {"MissingMaximum", {"distribution", "--step", "10"}, "--max is required"},
-        {"TableMissingMaximum", {"table"}, "--max is required"},
-        {"MissingValue", {"single", "--step", "10", "--threshold"}, "--threshold"},
-        {"StepAndDice", With(kSingle10, {"--dice", "0,1,0,1,0,0"}), "--step excludes --dice"},
-        {"OptionTwice", With(kSingle10, {"--threshold", "2"}), "--threshold"},
-        {"OptionOfAnotherCommand", With(kSingle10, {"--max", "5"}), "--max"},
-        {"SingleHasNoOutput", With(kSingle10, {"--output", "x.xls"}), "--output"},
-        {"TableHasNoStep", {"table", "--max", "5", "--step", "5"}, "--step"},
-        {"TableHasNoHex", {"table", "--max", "5", "--hex"}, "--hex"},
-        {"StepNotANumber", step("abc"), "--step: expects a whole number, got 'abc'"},
-        {"StepFraction", step("1.5"), "--step: expects a whole number, got '1.5'"},
-        {"StepEmpty", step(""), "--step: expects a whole number, got ''"},
+         "distribution needs --step or --dice\n"},
+        {"MissingMaximum", {"distribution", "--step", "10"}, "distribution needs --max\n"},
+        {"TableMissingMaximum", {"table"}, "table needs --max\n"},
+        {"MissingValue",
+         {"single", "--step", "10", "--threshold"},
+         "missing value for --threshold"},
+        {"MissingValueBeforeAnOption",
+         {"single", "--step", "--threshold", "1"},
+         "missing value for --step\n"},
+        {"MissingValueBeforeTheEndOfOptions",
+         {"single", "--threshold", "1", "--step", "--", "3"},
+         "missing value for --step\n"},
+        {"StepAndDice", With(kSingle10, {"--dice", "0,1,0,1,0,0"}),
+         "--step and --dice do not go together"},
+        {"DiceAndStep",
+         {"single", "--dice", "0,1,0,1,0,0", "--threshold", "1", "--step", "3"},
+         "--dice and --step do not go together"},
+        {"OptionTwice", With(kSingle10, {"--threshold", "2"}), "--threshold given twice"},
+        {"StepTwiceWithTheSameValue", With(kSingle10, {"--step=10"}), "--step given twice"},
+        {"FlagTwice", With(kSingle10, {"--hex", "--hex"}), "--hex given twice"},
+        {"FlagWithAValue", With(kSingle10, {"--hex=yes"}), "--hex takes no value, got 'yes'"},
+        {"HelpWithAValue", With(kSingle10, {"--help=1"}), "--help takes no value, got '1'"},
+        {"OptionOfAnotherCommand", With(kSingle10, {"--max", "5"}),
+         "unknown option '--max' for single"},
+        {"SingleHasNoOutput", With(kSingle10, {"--output", "x.xls"}),
+         "unknown option '--output' for single"},
+        {"TableHasNoStep",
+         {"table", "--max", "5", "--step", "5"},
+         "unknown option '--step' for table"},
+        {"TableHasNoHex", {"table", "--max", "5", "--hex"}, "unknown option '--hex' for table"},
+
+        // An unknown option is named before any other fault; then the first fault in the
+        // order of the arguments, then a bad value, then what is missing.
+        {"UnknownOptionBeforeAMissingOne",
+         {"table", "--bogus"},
+         "unknown option '--bogus' for table"},
+        {"UnknownOptionAfterATwice",
+         {"single", "--step", "3", "--step", "4", "--bogus"},
+         "unknown option '--bogus' for single"},
+        {"UnknownOptionAfterABadValue",
+         {"single", "--step", "99", "--bogus"},
+         "unknown option '--bogus' for single"},
+        {"UnknownOptionAfterAMissingValue",
+         {"single", "--step", "--bogus"},
+         "unknown option '--bogus' for single"},
+        {"FirstOfTwoFaults",
+         {"single", "--threshold", "1", "--threshold", "2", "--step", "3", "--step", "4"},
+         "--threshold given twice"},
+        {"ExtraBeforeATwice",
+         {"single", "x", "--step", "3", "--step", "4", "--threshold", "1"},
+         "unexpected argument 'x'\n"},
+        {"TwiceBeforeABadValue",
+         {"single", "--step", "99", "--threshold", "1", "--threshold", "1"},
+         "--threshold given twice"},
+        {"BadValueBeforeAMissingOption",
+         {"single", "--step", "abc"},
+         "--step: expects a whole number from 3 to 50, got 'abc'"},
+
+        // "--" ends the options: what follows is an argument, which no command takes.
+        {"VersionAfterTheEndOfOptions", With(kSingle10, {"--", "-V"}), "unexpected argument '-V'"},
+        {"HelpAfterTheEndOfOptions", With(kSingle10, {"--", "-h"}), "unexpected argument '-h'"},
+        {"LongHelpAfterTheEndOfOptions", With(kSingle10, {"--", "--help"}),
+         "unexpected argument '--help'"},
+        {"OptionsAfterTheEndOfOptions",
+         {"single", "--", "--step", "3", "--threshold", "1"},
+         "unexpected arguments '--step', '3', '--threshold' and 1 more"},
+        {"OptionAsCommandAfterTheEndOfOptions", {"--", "--version"}, "unknown command '--version'"},
+        {"CommandAfterTheEndOfOptions",
+         {"--", "single", "--step", "10", "--threshold", "10"},
+         "unexpected arguments '--step', '10', '--threshold' and 1 more"},
+        {"SecondEndOfOptionsIsAnArgument", With(kSingle10, {"--", "--"}),
+         "unexpected argument '--'"},
+
+        {"StepNotANumber", step("abc"), "--step: expects a whole number from 3 to 50, got 'abc'"},
+        {"StepFraction", step("1.5"), "--step: expects a whole number from 3 to 50, got '1.5'"},
+        {"StepEmpty", step(""), "--step: expects a whole number from 3 to 50, got ''"},
         {"StepTrailingLetter", step("10x"), "'10x'"},
         {"StepHexadecimal", step("0x0a"), "'0x0a'"},
         {"StepLeadingSpace", step(" 10"), "' 10'"},
         {"StepHuge", step("99999999999999999999"), "'99999999999999999999'"},
-        {"StepBelowRange", step(Text(kMinStep - 1)), "--step: Value 2 not in range 3 to 50"},
-        {"StepAboveRange", step(Text(kMaxStep + 1)), "--step: Value 51 not in range 3 to 50"},
-        {"StepNegative", step("-3"), "-3 not in range 3 to 50"},
-        {"DiceTooFew", dice("1,2,3"), "--dice"},
-        {"DiceTooMany", dice("0,0,0,0,0,0,0"), "--dice"},
-        {"DiceEmptyCount", dice("0,,0,0,0,0"), "--dice"},
+        {"StepBelowRange", step(Text(kMinStep - 1)),
+         "--step: expects a whole number from 3 to 50, got '2'"},
+        {"StepAboveRange", step(Text(kMaxStep + 1)),
+         "--step: expects a whole number from 3 to 50, got '51'"},
+        {"StepNegative", step("-3"), "--step: expects a whole number from 3 to 50, got '-3'"},
+        {"DiceTooFew", dice("1,2,3"),
+         "--dice: expects six whole numbers separated by commas, got '1,2,3'"},
+        {"DiceTooMany", dice("0,0,0,0,0,0,0"), "got '0,0,0,0,0,0,0'"},
+        {"DiceEmptyCount", dice("0,,0,0,0,0"), "got '0,,0,0,0,0'"},
+        {"DiceTrailingComma", dice("0,0,0,0,0,0,"), "got '0,0,0,0,0,0,'"},
+        {"DiceAsSixWords",
+         {"single", "--dice", "1", "0", "0", "0", "0", "0", "--threshold", "1"},
+         "--dice: expects six whole numbers separated by commas, got '1'"},
         {"DiceCountAboveRange", dice("0,0,0,0,0," + Text(kMaxCount + 1)),
-         "--dice: Value 10 not in range 0 to 9"},
+         "--dice: expects a whole number from 0 to 9, got '10'"},
         {"DiceCountBelowRange", dice("0," + Text(kMinCount - 1) + ",0,0,0,0"),
-         "-1 not in range 0 to 9"},
-        {"DiceCountNotANumber", dice("0,0,a,0,0,0"), "--dice: expects a whole number, got 'a'"},
+         "--dice: expects a whole number from 0 to 9, got '-1'"},
+        {"DiceCountNotANumber", dice("0,0,a,0,0,0"),
+         "--dice: expects a whole number from 0 to 9, got 'a'"},
         {"ThresholdAboveRange",
          {"single", "--step", "10", "--threshold", Text(kMaxThreshold + 1)},
-         "--threshold: Value 201 not in range 0 to 200"},
+         "--threshold: expects a whole number from 0 to 200, got '201'"},
         {"ThresholdBelowRange",
          {"single", "--step", "10", "--threshold", Text(kMinThreshold - 1)},
-         "--threshold: Value -1 not in range 0 to 200"},
+         "--threshold: expects a whole number from 0 to 200, got '-1'"},
         {"MaximumBelowRange",
          {"table", "--max", Text(kMinMaximum - 1)},
-         "--max: Value 0 not in range 1 to 100"},
+         "--max: expects a whole number from 1 to 100, got '0'"},
         {"MaximumAboveRange",
          {"distribution", "--step", "3", "--max", Text(kMaxMaximum + 1)},
-         "--max: Value 101 not in range 1 to 100"},
+         "--max: expects a whole number from 1 to 100, got '101'"},
         {"EmptyOutputName", With(kDistribution3, {"--output", ""}),
          "--output: expects a file name, got ''"},
         {"SeparatorDigit", With(kSingle10, {"--decimal-separator", "5"}),
@@ -294,7 +372,7 @@ std::vector<BadRow> BadRows() {
          "got '" + std::string(60, '7') + "\u2026'"},
         {"HundredThousandCharacterFlagValue",
          With(kSingle10, {"--hex=" + std::string(100000, 'x')}),
-         "--hex = " + std::string(60, 'x') + "\u2026"},
+         "--hex takes no value, got '" + std::string(60, 'x') + "\u2026'"},
 
         // An empty value after "=" is the empty value, not the next argument.
         {"EmptyOutputAfterEquals", With(kDistribution3, {"--output=", "--hex"}),
@@ -304,7 +382,7 @@ std::vector<BadRow> BadRows() {
          "--output: expects a file name, got ''"},
         {"EmptyStepAfterEquals",
          {"single", "--step=", "--threshold", "1"},
-         "--step: expects a whole number, got ''"},
+         "--step: expects a whole number from 3 to 50, got ''"},
         {"EmptySeparatorAfterEquals", With(kSingle10, {"--decimal-separator="}), "got ''"},
 
         // A single dash takes only -h: "-hex" is no -h -e -x.
@@ -334,10 +412,36 @@ TEST_P(BadCommandLine, GivesOneLineAndStatusTwo) {
         const auto byte = static_cast<unsigned char>(c);
         EXPECT_TRUE(byte >= 0x20 && byte != 0x7f) << "control byte " << int{byte};
     }
+    // The parser library's own wording, which would leak through a message passed on.
+    for (const char* words :
+         {"required", "At Most", "At least", "not in range", "Value ", "The following",
+          "subcommand", "excludes", "Could not convert", "bad arguments:"}) {
+        EXPECT_EQ(result.err.find(words), std::string::npos) << result.err;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, BadCommandLine, ::testing::ValuesIn(BadRows()),
                          [](const auto& info) { return info.param.name; });
+
+// No command at all: the usage line and where the help is, status 2.
+class NoCommand : public ::testing::TestWithParam<std::vector<std::string>> {};
+
+TEST_P(NoCommand, PointsToTheHelp) {
+    const Result result = RunTool(GetParam());
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "Usage: qzcalc [OPTIONS] COMMAND\nqzcalc --help lists the commands\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, NoCommand, ::testing::Values(std::vector<std::string>{}, std::vector<std::string>{"--"}),
+    [](const auto& info) { return info.param.empty() ? "NoArguments" : "EndOfOptionsAlone"; });
+
+TEST(QzcalcHelp, UsageLineIsTheHelpsOwn) {
+    const Result result = RunTool({"--help"});
+    EXPECT_NE(result.out.find("\nUsage: qzcalc [OPTIONS] COMMAND\n"), std::string::npos)
+        << result.out;
+}
 
 // Files: written whole on success; untouched on bad arguments; the German message and
 // status 1 when the system refuses.
@@ -681,6 +785,12 @@ TEST(QzcalcOptions, ValueThatBeginsWithADashIsAValue) {
         std::vector<std::string>{"table", "--max", "1", "--output", "-x.xls"});
     ASSERT_TRUE(request.options.has_value());
     EXPECT_EQ(request.options->output, "-x.xls");
+
+    // One that begins with two dashes goes after an equals sign.
+    const cli::Request joined =
+        cli::ParseCommandLine(std::vector<std::string>{"table", "--max", "1", "--output=--x.xls"});
+    ASSERT_TRUE(joined.options.has_value());
+    EXPECT_EQ(joined.options->output, "--x.xls");
 }
 
 } // namespace
