@@ -132,7 +132,39 @@ stepped() {
         field label 4 "$now" | grep -q .
 }
 wait_for 20 stepped || session_fail "Increase did not step as a click: $(atspi dump | grep spin)"
+stepped_to() { field "spin button" Trefferstufe "$(atspi dump)" | grep -q $'\t'"$1"$'\t3\t50\t'; }
 echo "the controls read and step over AT-SPI"
+
+# The readout follows the table the chart shows: at step 10 after "Verteilung" the pointer
+# over chart column 300 reads entry 20; the pointer leaves the window, the step goes up to 11
+# (over AT-SPI, the pointer stays away), Space runs "Verteilung" again, and the pointer comes
+# back onto the same pixel, where Qt reports no move: the new table's entry 20 shows.
+readout() { atspi dump | awk -F '\t' '$1 == "label" && $2 ~ /^P\(X>/ { print $2 }'; }
+chart_reads() {
+    local now
+    now=$(atspi dump)
+    field label "$1" "$now" | grep -q . &&
+        field chart Wahrscheinlichkeitsverteilung "$now" | grep -qF "unter dem Zeiger: $1"
+}
+click_client 40 19 6 # the step's upper arrow: 4 -> 10
+wait_for 10 stepped_to 10 || session_fail "the step did not reach 10"
+click_client 295 120 # "Verteilung"
+xdotool mousemove $((client_x + 15 + 300)) $((client_y + 150 + 100))
+wait_for 10 chart_reads "P(X>20)=0,0533487654320988" ||
+    session_fail "step 10, pointer at chart column 300: $(readout)"
+xdotool mousemove 20 20
+atspi act Trefferstufe Increase || session_fail "the step's Increase action failed"
+wait_for 10 stepped_to 11 || session_fail "the step did not reach 11"
+xdotool key space
+new_table() {
+    field chart Wahrscheinlichkeitsverteilung "$(atspi dump)" |
+        grep -q $'\tP(X>k) für k = 0 bis 20\t'
+}
+wait_for 10 new_table || session_fail "Space did not draw the distribution again"
+xdotool mousemove $((client_x + 15 + 300)) $((client_y + 150 + 100))
+wait_for 10 chart_reads "P(X>20)=0,075859375" ||
+    session_fail "back on the same pixel at step 11 the readout is $(readout)"
+echo "the readout on the same pixel follows the new table"
 
 # The info window: its own top-level window, transient for none, a tool window's look; a
 # click on the main window brings that one in front of it.

@@ -7,6 +7,8 @@
 #include "tests/support/no_window.h"
 #include "window/chart.h"
 
+#include <QApplication>
+#include <QEnterEvent>
 #include <QTest>
 #include <QWindow>
 
@@ -52,6 +54,8 @@ private slots:
     void stripsAreTransparentAndAboveTheChart();
     void pointerRouting_data();
     void pointerRouting();
+    void entryReachesTheChart_data();
+    void entryReachesTheChart();
 };
 
 // Every pixel of imgP on the screen is the room's pixel, and nothing is shown before the
@@ -158,6 +162,26 @@ void ChartTest::pointerRouting() {
     } else {
         QVERIFY(moves.empty());
     }
+}
+
+// An entry is a position the chart receives, where a move would reach it.
+void ChartTest::entryReachesTheChart_data() {
+    QTest::addColumn<QPoint>("at"); // in the chart
+    QTest::addColumn<bool>("reached");
+    QTest::newRow("inside") << QPoint(100, 50) << true;
+    QTest::newRow("column 0 is under imgcy") << QPoint(0, 50) << false;
+    QTest::newRow("bottom row is under imgcx") << QPoint(100, 205) << false;
+}
+
+void ChartTest::entryReachesTheChart() {
+    QFETCH(QPoint, at);
+    QFETCH(bool, reached);
+    ChartWindow w;
+    std::vector<QPoint> moves;
+    w.imgP->onMouseMove = [&](int x, int y) { moves.emplace_back(x, y); };
+    QEnterEvent entry(at, w.imgP->mapToParent(at), w.imgP->mapToGlobal(at));
+    QApplication::sendEvent(w.imgP, &entry);
+    QCOMPARE(moves, reached ? std::vector<QPoint>{at} : std::vector<QPoint>{});
 }
 
 QTEST_MAIN(ChartTest)

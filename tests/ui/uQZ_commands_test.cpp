@@ -204,6 +204,28 @@ private slots:
         QCOMPARE(window->lblP->size(), window->lblP->sizeHint());
     }
 
+    // The pointer comes back onto the pixel it left after a new distribution: Qt gives no
+    // move there, only the entry, which must read the new table.
+    void pointerBackOnTheSamePixelReadsTheNewTable() {
+        for (int i = 0; i < 7; ++i) {
+            ClickArrow(window->udTS, true);
+        }
+        QTest::mouseClick(window->btndraw, Qt::LeftButton);
+        const QPoint pixel(300, 100);
+        QTest::mouseMove(window->imgP, pixel);
+        QTRY_COMPARE(window->lblP->text(), u"P(X>20)=0,0533487654320988"_s);
+        ClickArrow(window->udTS, true);
+        QTest::mouseClick(window->btndraw, Qt::LeftButton);
+        QCOMPARE(window->lblP->text(), u"P(X>20)=0,0533487654320988"_s); // no move yet
+        QEnterEvent entry(pixel, window->imgP->mapTo(window.get(), pixel),
+                          window->imgP->mapToGlobal(pixel));
+        QApplication::sendEvent(window->imgP, &entry);
+        QCOMPARE(window->lblP->text(), u"P(X>20)=0,075859375"_s);
+        QCOMPARE(window->imgP->accessibleDescription(),
+                 u"P(X>k) für k = 0 bis 20; unter dem Zeiger: P(X>20)=0,075859375"_s);
+        QCOMPARE(window->State().lastMarkX, 300);
+    }
+
     // The strips show the marks over the chart's edge and over the labels beside it: row 5 of
     // imgcy lies over the label "1", column 300 of imgcx over the top rows of "10".
     void marksLieOverTheLabelsBesideTheChart() {

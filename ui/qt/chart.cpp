@@ -2,6 +2,8 @@
 
 #include "ui/qt/whole_pixels.h"
 
+#include <QEnterEvent>
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -71,21 +73,33 @@ void ImageControl::paintEvent(QPaintEvent*) {
 }
 
 void ImageControl::mouseMoveEvent(QMouseEvent* event) {
-    if (!onMouseMove) {
+    if (!TakePointer(event->position().toPoint(), event->buttons())) {
         event->ignore();
-        return;
+    }
+}
+
+void ImageControl::enterEvent(QEnterEvent* event) {
+    QWidget::enterEvent(event);
+    // A pointer that left the window and comes back onto the pixel where it last was gets
+    // no move from Qt (the position did not change), only this entry: the chart may show
+    // another table by now, so the readout is taken here too.
+    TakePointer(event->position().toPoint(), QGuiApplication::mouseButtons());
+}
+
+bool ImageControl::TakePointer(QPoint pos, Qt::MouseButtons buttons) {
+    if (!onMouseMove) {
+        return false;
     }
     // Qt grabs the pointer for any button pressed here; the image holds it only for the
     // left button. Otherwise a move counts only where this image is the top control (a
     // right-button drag over a strip or outside must not reach the chart).
-    const QPoint pos = event->position().toPoint();
-    if (!(event->buttons() & Qt::LeftButton) && parentWidget() != nullptr) {
+    if (!(buttons & Qt::LeftButton) && parentWidget() != nullptr) {
         if (parentWidget()->childAt(mapToParent(pos)) != this) {
-            event->ignore();
-            return;
+            return false;
         }
     }
     onMouseMove(pos.x(), pos.y());
+    return true;
 }
 
 } // namespace qz

@@ -27,7 +27,7 @@ public:
     const RetainedImage& Image() const { return image_; }
 
     // Pointer moves in image coordinates; every move while tracking, and while the
-    // left button pressed over the image is held, also outside it.
+    // left button pressed over the image is held, also outside it; the pointer's entry too.
     std::function<void(int x, int y)> onMouseMove;
     // What it shows once its image has a bitmap, where that is not the bitmap alone: a strip
     // shows its part of the chart area's one picture.
@@ -36,8 +36,12 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
 
 private:
+    // Passes a pointer position to onMouseMove where the chart receives it; false otherwise.
+    bool TakePointer(QPoint pos, Qt::MouseButtons buttons);
+
     const RetainedImage& image_;
 };
 
