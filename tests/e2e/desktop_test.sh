@@ -168,7 +168,11 @@ echo "the readout on the same pixel follows the new table"
 
 # The info window: its own top-level window, transient for none, a tool window's look; a
 # click on the main window brings that one in front of it.
-xdotool key alt+h sleep 0.5 key Return
+# A screen reader hears it open as a window: activated, with a window's role.
+info_role=$(atspi opens "Info über ..." 10 xdotool key alt+h sleep 0.5 key Return) ||
+    session_fail "the info window was not announced as activated over AT-SPI"
+[[ $info_role == frame || $info_role == dialog ]] ||
+    session_fail "the info window's accessible role is $info_role, not a window's"
 info_window() {
     info=$(xdotool search --onlyvisible --name '^Info über' 2>/dev/null | head -n1) || true
     [[ -n "$info" ]]
@@ -195,7 +199,7 @@ wait_for 5 above "$info" "$main_window" || session_fail "the info window did not
 click_client 300 360 # the bottom of the chart's group box, away from the info window
 wait_for 5 above "$main_window" "$info" ||
     session_fail "clicking the main window left the info window above it: $(stacking)"
-echo "the main window comes in front of the info window"
+echo "the info window is announced as a window; the main window comes in front of it"
 end_program
 desktop_cleanup
 trap - EXIT

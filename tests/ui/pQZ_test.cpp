@@ -8,6 +8,7 @@
 #include "tests/ui/ui_test_support.h"
 #include "version.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QPointer>
 #include <QTest>
@@ -131,6 +132,16 @@ private slots:
         QVERIFY(mainStillRunning);
         QVERIFY(shownAgain);
         QVERIFY(info.isNull());
+    }
+
+    // A screen reader sees the info window as a window with its title, as it sees the main
+    // window.
+    void infoWindowIsAWindowToScreenReaders() {
+        qz::TfrmInfo info;
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&info);
+        QVERIFY(accessible != nullptr);
+        QCOMPARE(accessible->role(), QAccessible::Window);
+        QCOMPARE(accessible->text(QAccessible::Name), u"Info über ..."_s);
     }
 
     void infoWindowLayout_data() {

@@ -1,5 +1,6 @@
 #include "ui/qt/uInfo.h"
 
+#include "ui/qt/accessible.h"
 #include "ui/qt/application.h"
 #include "ui/qt/screen_place.h"
 #include "ui/qt/window_type.h"
@@ -40,6 +41,9 @@ TfrmInfo::TfrmInfo(QWidget* parent) : QWidget(parent) {
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setAttribute(Qt::WA_QuitOnClose, false);
     LookLikeToolWindow(*this);
+    // A window to screen readers too (a plain widget is a "filler"), so they announce it when
+    // it opens.
+    SetAccessibleRole(*this, QAccessible::Window);
     setFont(WindowFont());
     QPalette buttonFace = palette();
     buttonFace.setColor(QPalette::Window, buttonFace.color(QPalette::Button));
