@@ -5,12 +5,17 @@
 # windows round).
 set -euo pipefail
 "$(dirname "${BASH_SOURCE[0]}")/install-packages.sh" locales
-sudo_cmd=()
-if [[ $(id -u) -ne 0 ]]; then
-    sudo_cmd=(sudo)
-fi
+# shellcheck source=lib/as-root.sh
+source "$(dirname "${BASH_SOURCE[0]}")/lib/as-root.sh"
+missing=()
 for name in de_DE ps_AF ar_EG fa_IR; do
     if ! locale -a 2>/dev/null | grep -qi "^${name}\.utf8$"; then
-        "${sudo_cmd[@]}" localedef -i "$name" -f UTF-8 "$name.UTF-8"
+        missing+=("$name")
     fi
 done
+if ((${#missing[@]})); then
+    need_root "Generating the locales ${missing[*]}"
+    for name in "${missing[@]}"; do
+        as_root localedef -i "$name" -f UTF-8 "$name.UTF-8"
+    done
+fi
