@@ -5,9 +5,12 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 # Checked first: without a display there is nothing to start, so say so before installing
 # and building.
+# The advice works on a new machine too: the first command installs the virtual screen, the
+# second gives this script one, and it installs and builds the rest itself.
 if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
-    echo "No display found: start scripts/run.sh from a desktop session, or build" \
-        "(scripts/build.sh) and start it without one: xvfb-run build/ui/qt/pQZ" >&2
+    echo "No display found (DISPLAY and WAYLAND_DISPLAY are unset): start scripts/run.sh" \
+        "from a desktop session, or without one on a virtual screen:" \
+        "scripts/install-packages.sh xvfb xauth && xvfb-run -a scripts/run.sh" >&2
     exit 1
 fi
 # The preset builds with Ninja, through ccache where it is installed.
