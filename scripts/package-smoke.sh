@@ -30,7 +30,9 @@ done
 
 for page in qzcalc pQZ; do
     file=$unpacked/usr/share/man/man1/$page.1.gz
-    MANWIDTH=80 man --warnings -l "$file" >"$session_dir/$page.txt" 2>"$session_dir/$page.err" ||
+    # In the C locale: its words are read, and a missing locale would be a warning.
+    LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$file" >"$session_dir/$page.txt" \
+        2>"$session_dir/$page.err" ||
         session_fail "man -l $file failed: $(cat "$session_dir/$page.err")"
     [[ ! -s $session_dir/$page.err ]] || session_fail "man -l $file warns: $(cat "$session_dir/$page.err")"
     grep -q '^EXIT STATUS' "$session_dir/$page.txt" || session_fail "$page.1 has no EXIT STATUS"

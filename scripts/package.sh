@@ -21,7 +21,9 @@ packages=(
 )
 scripts/install-packages.sh "${packages[@]}"
 # The build dependencies as debian/control names them, those that are missing.
-unmet=$(dpkg-checkbuilddeps 2>&1 >/dev/null | sed -n 's/.*Unmet build dependencies: //p') || true
+# Its words are read, so in the C locale's, also where the caller's locale is missing.
+unmet=$(LC_ALL=C.UTF-8 dpkg-checkbuilddeps 2>&1 >/dev/null |
+    sed -n 's/.*Unmet build dependencies: //p') || true
 if [[ -n $unmet ]]; then
     # "cmake (>= 3.25) debhelper-compat (= 13)" -> "cmake debhelper"
     read -ra names <<<"$(sed -E 's/\([^)]*\)//g; s/\|/ /g; s/:native//g' <<<"$unmet")"
@@ -96,7 +98,8 @@ appstreamcli validate --no-net --pedantic "$unpacked"/usr/share/metainfo/*.metai
 appstreamcli validate-tree --no-net "$unpacked" >&2
 echo "Checking the manual pages" >&2
 for page in "$unpacked"/usr/share/man/man1/*.1.gz; do
-    warnings=$(MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
+    # Any word on standard error fails the page: a locale this machine lacks would give one.
+    warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
     [[ -z $warnings ]] || { echo "$page: $warnings" >&2; exit 1; }
 done
 echo "Checking the packages with lintian" >&2

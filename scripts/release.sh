@@ -5,7 +5,8 @@
 # them. The version is debian/changelog's, in every file. Refuses a checkout with changes, so
 # that what it builds is what the commit holds. Installs what is missing first; reuses the
 # builds of the other scripts (build-mingw/qz, build-web/qz) where CI made them. Progress
-# goes to standard error; standard output gets the paths of the files, SHA256SUMS last.
+# goes to standard error; standard output gets the paths of the files, sorted by name as in
+# SHA256SUMS, SHA256SUMS last.
 # Usage: scripts/release.sh [PACKAGE.deb...]   (the packages scripts/package.sh printed; when
 # none are given it runs scripts/package.sh)
 set -euo pipefail
@@ -80,6 +81,8 @@ if [[ -x scripts/build-site.sh ]]; then
     files+=("$archive")
 fi
 
+# One order however the script was called (the packages in any order): the names, bytewise.
+mapfile -t files < <(printf '%s\n' "${files[@]}" | LC_ALL=C sort)
 (cd "$dist" && sha256sum -- "${files[@]}" >SHA256SUMS)
 for name in "${files[@]}" SHA256SUMS; do
     say "$(printf '%9d' "$(stat -c %s "$dist/$name")") $name"
