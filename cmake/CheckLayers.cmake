@@ -1,5 +1,5 @@
-# Fails when a room includes a room of its own layer or above (cmake/layers.txt), but for the
-# single headers the table allows.
+# Fails when a room includes a room of its own layer or above (cmake/layers.txt); no header is
+# let through.
 # cmake -DSOURCE_ROOT=<folder> -DLAYERS=<table> -P CheckLayers.cmake
 cmake_minimum_required(VERSION 3.25)
 if(NOT SOURCE_ROOT OR NOT LAYERS)
@@ -9,10 +9,6 @@ endif()
 set(rooms)
 file(STRINGS ${LAYERS} rows REGEX "^[^#]")
 foreach(row ${rows})
-    if(row MATCHES "^allow[ \t]+([^ \t]+)[ \t]+([^ \t]+)[ \t]*$")
-        list(APPEND allowed_${CMAKE_MATCH_1} ${CMAKE_MATCH_2})
-        continue()
-    endif()
     if(NOT row MATCHES "^([^ \t]+)[ \t]+([0-9]+)[ \t]*$")
         message(FATAL_ERROR "${LAYERS}: not a room and its layer: \"${row}\"")
     endif()
@@ -53,8 +49,7 @@ foreach(room ${rooms})
             room_of(${path} included)
             if(included STREQUAL "")
                 list(APPEND findings "${file} includes \"${path}\", which is in no room")
-            elseif(NOT included STREQUAL room AND NOT layer_${included} LESS layer_${room}
-                   AND NOT path IN_LIST allowed_${room})
+            elseif(NOT included STREQUAL room AND NOT layer_${included} LESS layer_${room})
                 list(APPEND findings
                      "${file} includes \"${path}\": ${room} (layer ${layer_${room}}) may not include ${included} (layer ${layer_${included}})")
             endif()

@@ -1,7 +1,7 @@
 #include "platform/file_output.h"
 
 #include "probability/number_text.h"
-#include "window/texts.h"
+#include "texts/texts.h"
 
 #include <array>
 #include <string_view>

@@ -50,7 +50,7 @@ zip_file=$out/QZ-Rechner-$version-win64.zip
 (cd "$out/files" && TZ=UTC zip -q -X -D "$zip_file" pQZ.exe)
 # The installer's texts from the catalog, UTF-8 with the byte-order mark makensis reads it by.
 catalog_text() {
-    sed -n "s/^QZ_TEXT($1, \"\(.*\)\")\$/\1/p" "$root/window/texts.inc"
+    sed -n "s/^QZ_TEXT($1, \"\(.*\)\")\$/\1/p" "$root/texts/catalog.inc"
 }
 texts=$out/texts.nsh
 # shellcheck disable=SC2016 # ${PRODUCT} is the installer's define, expanded by makensis

@@ -7,22 +7,48 @@
 //
 // Places and sizes are pixels designed at 96 pixels per inch; a place is the left and top of
 // a control relative to its parent's top-left corner (the window's client area, or the group
-// box). Captions are UTF-8, the words from the catalog (window/texts.h). Labels size themselves to
-// their caption: the size given is the design size; a left-aligned label keeps its left edge, a
-// right-aligned one its right edge.
+// box). A caption is a text id of the catalog (texts/texts.h), looked up when it is shown, or a
+// fixed string (numbers, die labels). Labels size themselves to their caption: the size given is
+// the design size; a left-aligned label keeps its left edge, a right-aligned one its right edge.
 
 #include "probability/dice.h"
+#include "texts/texts.h"
 #include "version.h"
-#include "window/texts.h"
-
-#include <algorithm>
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace qz {
+
+// A caption as the tables hold it: a text of the catalog, with a fixed tail where one follows
+// it ("v." and the version), or a fixed string alone; empty for controls without one.
+class Caption {
+public:
+    constexpr Caption() = default;
+    // Implicit, so that the tables read as lists of captions.
+    constexpr Caption(TextId text, std::string_view tail = {})
+        : text_(text), fromCatalog_(true), fixed_(tail) {}
+    constexpr Caption(std::string_view fixed) : fixed_(fixed) {}
+    constexpr Caption(const char* fixed) : fixed_(fixed) {}
+
+    // The words shown, in the column given.
+    std::string Shown(Column column = kFirstColumn) const {
+        std::string shown(fromCatalog_ ? qz::Text(text_, column) : std::string_view());
+        shown += fixed_;
+        return shown;
+    }
+    constexpr bool Empty() const { return !fromCatalog_ && fixed_.empty(); }
+    constexpr bool FromCatalog() const { return fromCatalog_; }
+    constexpr TextId Text() const { return text_; }
+
+private:
+    TextId text_{};
+    bool fromCatalog_ = false;
+    std::string_view fixed_;
+};
 
 enum class ControlKind : std::uint8_t { GroupBox, Label, Button, UpDown, Image };
 
@@ -121,7 +147,7 @@ struct Control {
     ControlKind kind;
     ControlId parent;
     Place place;
-    std::string_view caption; // empty for up-downs and images
+    Caption caption; // empty for up-downs and images
     FontRole font = FontRole::Window;
     // Within the parent; -1 for labels and images, which take no part in it. Only the
     // buttons take the keyboard focus: group boxes are passed over, up-downs are no tab stop.
@@ -138,14 +164,14 @@ constexpr std::int16_t Short(std::int32_t value) {
     return static_cast<std::int16_t>(value);
 }
 
-constexpr Control GroupBoxRow(ControlId id, std::string_view name, Place place,
-                              std::string_view caption, std::int8_t tabOrder) {
+constexpr Control GroupBoxRow(ControlId id, std::string_view name, Place place, Caption caption,
+                              std::int8_t tabOrder) {
     return {id,    name,    ControlKind::GroupBox, ControlId::Client,
             place, caption, FontRole::Window,      tabOrder};
 }
 
 constexpr Control LabelRow(ControlId id, std::string_view name, ControlId parent, Place place,
-                           std::string_view caption, FontRole font = FontRole::Bold,
+                           Caption caption, FontRole font = FontRole::Bold,
                            Alignment alignment = Alignment::Left) {
     return {id, name,          ControlKind::Label, parent,   place, caption, font,
             -1, UpDownRange{}, ControlId::Client,  alignment};
@@ -159,8 +185,8 @@ constexpr Control UpDownRow(ControlId id, std::string_view name, ControlId paren
             tabOrder, range, valueLabel};
 }
 
-constexpr Control ButtonRow(ControlId id, std::string_view name, Place place,
-                            std::string_view caption, std::int8_t tabOrder) {
+constexpr Control ButtonRow(ControlId id, std::string_view name, Place place, Caption caption,
+                            std::int8_t tabOrder) {
     return {id,    name,    ControlKind::Button, ControlId::Client,
             place, caption, FontRole::Window,    tabOrder};
 }
@@ -193,9 +219,8 @@ inline constexpr std::array<Control, kMainControlCount> kMainControls = [] {
     using namespace controls_detail;
     using C = ControlId;
     using X = TextId;
-    constexpr auto T = Text;
     return std::array<Control, kMainControlCount>{{
-        GroupBoxRow(C::GroupBox1, "GroupBox1", {5, 45, 321, 41}, T(X::DiceGroup), 0),
+        GroupBoxRow(C::GroupBox1, "GroupBox1", {5, 45, 321, 41}, X::DiceGroup, 0),
         LabelRow(C::lblw4, "lblw4", C::GroupBox1, {5, 15, 9, 16}, "0"),
         LabelRow(C::Label2, "Label2", C::GroupBox1, {25, 15, 23, 16}, kDieTypes[0].label),
         LabelRow(C::Label3, "Label3", C::GroupBox1, {75, 15, 23, 16}, kDieTypes[1].label),
@@ -215,22 +240,22 @@ inline constexpr std::array<Control, kMainControlCount> kMainControls = [] {
         UpDownRow(C::udw12, "udw12", C::GroupBox1, 220, 15, 4, kCount, C::lblw12),
         UpDownRow(C::udw20, "udw20", C::GroupBox1, 275, 15, 5, kCount, C::lblw20),
 
-        GroupBoxRow(C::GroupBox2, "GroupBox2", {85, 0, 91, 41}, T(X::ThresholdGroup), 1),
+        GroupBoxRow(C::GroupBox2, "GroupBox2", {85, 0, 91, 41}, X::ThresholdGroup, 1),
         LabelRow(C::lblS, "lblS", C::GroupBox2, {45, 15, 17, 16}, "10"),
-        LabelRow(C::Label4, "Label4", C::GroupBox2, {10, 15, 18, 16}, T(X::ThresholdLabel)),
+        LabelRow(C::Label4, "Label4", C::GroupBox2, {10, 15, 18, 16}, X::ThresholdLabel),
         UpDownRow(C::udS, "udS", C::GroupBox2, 30, 15, 0,
                {Short(kMinThreshold), Short(kMaxThreshold), 10}, C::lblS),
 
-        GroupBoxRow(C::GroupBox3, "GroupBox3", {5, 90, 256, 41}, T(X::ProbabilityGroup), 2),
+        GroupBoxRow(C::GroupBox3, "GroupBox3", {5, 90, 256, 41}, X::ProbabilityGroup, 2),
         LabelRow(C::lblP, "lblP", C::GroupBox3, {5, 15, 62, 16}, "P(X>10)="),
 
-        GroupBoxRow(C::GroupBox4, "GroupBox4", {5, 0, 76, 41}, T(X::StepGroup), 4),
+        GroupBoxRow(C::GroupBox4, "GroupBox4", {5, 0, 76, 41}, X::StepGroup, 4),
         LabelRow(C::lblTS, "lblTS", C::GroupBox4, {45, 15, 9, 16}, "3"),
-        LabelRow(C::Label6, "Label6", C::GroupBox4, {5, 15, 21, 16}, T(X::StepLabel)),
+        LabelRow(C::Label6, "Label6", C::GroupBox4, {5, 15, 21, 16}, X::StepLabel),
         UpDownRow(C::udTS, "udTS", C::GroupBox4, 30, 15, 0,
                {Short(kMinStep), Short(kMaxStep), Short(kMinStep)}, C::lblTS),
 
-        GroupBoxRow(C::GroupBox5, "GroupBox5", {5, 135, 321, 236}, T(X::ChartGroup), 5),
+        GroupBoxRow(C::GroupBox5, "GroupBox5", {5, 135, 321, 236}, X::ChartGroup, 5),
         ImageRow(C::imgP, "imgP", {10, 15, 306, 206}, false),
         LabelRow(C::Label1, "Label1", C::GroupBox5, {4, 15, 6, 13}, "1", FontRole::Window),
         LabelRow(C::Label8, "Label8", C::GroupBox5, {4, 221, 6, 13}, "0", FontRole::Window),
@@ -239,15 +264,15 @@ inline constexpr std::array<Control, kMainControlCount> kMainControls = [] {
         ImageRow(C::imgcy, "imgcy", {5, 15, 6, 206}, true),
         ImageRow(C::imgcx, "imgcx", {10, 220, 306, 6}, true),
 
-        ButtonRow(C::btncalc, "btncalc", {265, 90, 61, 21}, T(X::SingleValueButton), 3),
+        ButtonRow(C::btncalc, "btncalc", {265, 90, 61, 21}, X::SingleValueButton, 3),
 
-        GroupBoxRow(C::GroupBox6, "GroupBox6", {180, 0, 146, 41}, T(X::MaximumGroup), 7),
+        GroupBoxRow(C::GroupBox6, "GroupBox6", {180, 0, 146, 41}, X::MaximumGroup, 7),
         LabelRow(C::lblmax, "lblmax", C::GroupBox6, {114, 15, 17, 16}, "20"),
-        LabelRow(C::Label10, "Label10", C::GroupBox6, {10, 15, 90, 16}, T(X::MaximumLabel)),
+        LabelRow(C::Label10, "Label10", C::GroupBox6, {10, 15, 90, 16}, X::MaximumLabel),
         UpDownRow(C::udmax, "udmax", C::GroupBox6, 100, 15, 0,
                {Short(kMinMaximum), Short(kMaxMaximum), 20}, C::lblmax),
 
-        ButtonRow(C::btndraw, "btndraw", {265, 110, 61, 21}, T(X::DistributionButton), 6),
+        ButtonRow(C::btndraw, "btndraw", {265, 110, 61, 21}, X::DistributionButton, 6),
     }};
 }();
 // clang-format on
@@ -284,14 +309,14 @@ inline constexpr std::array<ControlId, kDieTypeCount> kDiceLabels{
 // frame of a tool window (fixed size, a close box only) and the button-face background.
 struct WindowFrame {
     std::string_view name;
-    std::string_view caption;
+    Caption caption;
     std::int32_t clientWidth;
     std::int32_t clientHeight;
     std::int32_t left;
     std::int32_t top;
 };
 
-inline constexpr WindowFrame kMainWindow{"frmQZ", Text(TextId::MainCaption), 331, 376, 601, 149};
+inline constexpr WindowFrame kMainWindow{"frmQZ", TextId::MainCaption, 331, 376, 601, 149};
 
 // The main menu mmQZ in order: each menu is followed by its items. A caption's "&" marks
 // the access key, which is also given as mnemonic (0: none). No item has a shortcut key and
@@ -302,65 +327,45 @@ struct MenuEntry {
     MenuId id;
     std::string_view name;
     bool isMenu; // a menu of the menu bar; otherwise an item of the menu before it
-    std::string_view caption;
+    Caption caption;
     char mnemonic;
 };
 
 inline constexpr std::string_view kMainMenuName = "mmQZ";
 
 inline constexpr std::array<MenuEntry, 4> kMainMenu{{
-    {MenuId::Datei1, "Datei1", true, Text(TextId::FileMenu), 'D'},
-    {MenuId::Diagrammexportieren1, "Diagrammexportieren1", false, Text(TextId::ExportItem), 'E'},
-    {MenuId::Hilfe1, "Hilfe1", true, Text(TextId::HelpMenu), 'H'},
-    {MenuId::Info1, "Info1", false, Text(TextId::InfoItem), 0},
+    {MenuId::Datei1, "Datei1", true, TextId::FileMenu, 'D'},
+    {MenuId::Diagrammexportieren1, "Diagrammexportieren1", false, TextId::ExportItem, 'E'},
+    {MenuId::Hilfe1, "Hilfe1", true, TextId::HelpMenu, 'H'},
+    {MenuId::Info1, "Info1", false, TextId::InfoItem, 0},
 }};
-
-constexpr const MenuEntry& MenuEntryOf(MenuId id) {
-    return kMainMenu[static_cast<std::size_t>(id)];
-}
 
 // The export's save dialog: its object name, and the one file type it offers.
 inline constexpr std::string_view kSaveDialogName = "sdDiag";
-inline constexpr std::string_view kExportFilterName = Text(TextId::ExportFilter);
-inline constexpr std::string_view kExportSuffix = Text(TextId::ExportSuffix);
+inline constexpr TextId kExportFilterName = TextId::ExportFilter;
+inline constexpr TextId kExportSuffix = TextId::ExportSuffix;
 
-inline constexpr WindowFrame kInfoWindow{"frmInfo", Text(TextId::InfoCaption), 261, 81, 548, 265};
+inline constexpr WindowFrame kInfoWindow{"frmInfo", TextId::InfoCaption, 261, 81, 548, 265};
 
 // The version the info window shows after "v.": debian/changelog's, through version.h.
 inline constexpr std::string_view kProgramVersion = QZ_VERSION;
-
-namespace controls_detail {
-
-// "v." and the version, joined once at compile time.
-inline constexpr auto kVersionCaption = [] {
-    constexpr std::string_view prefix = Text(TextId::InfoVersion);
-    std::array<char, prefix.size() + kProgramVersion.size()> joined{};
-    std::copy(prefix.begin(), prefix.end(), joined.begin());
-    std::copy(kProgramVersion.begin(), kProgramVersion.end(), joined.begin() + prefix.size());
-    return joined;
-}();
-
-} // namespace controls_detail
 
 // The info window's six labels in creation order; all children of its client area. A width
 // of 0: as wide as the text.
 struct InfoLabel {
     std::string_view name;
     Place place;
-    std::string_view caption;
+    Caption caption;
     FontRole font;
 };
 
 inline constexpr std::array<InfoLabel, 6> kInfoLabels{{
-    {"Label1", {5, 5, 251, 20}, Text(TextId::InfoTitle), FontRole::InfoTitle},
-    {"Label2", {5, 35, 0, 13}, Text(TextId::InfoCredit), FontRole::Window},
-    {"Label3", {5, 50, 0, 13}, Text(TextId::InfoYear), FontRole::Window},
-    {"Label4",
-     {225, 25, 33, 16},
-     {controls_detail::kVersionCaption.data(), controls_detail::kVersionCaption.size()},
-     FontRole::Bold},
-    {"Label5", {5, 65, 40, 13}, Text(TextId::InfoContact), FontRole::Window},
-    {"Label6", {50, 65, 0, 13}, Text(TextId::InfoAddress), FontRole::Window},
+    {"Label1", {5, 5, 251, 20}, TextId::InfoTitle, FontRole::InfoTitle},
+    {"Label2", {5, 35, 0, 13}, TextId::InfoCredit, FontRole::Window},
+    {"Label3", {5, 50, 0, 13}, TextId::InfoYear, FontRole::Window},
+    {"Label4", {225, 25, 33, 16}, {TextId::InfoVersion, kProgramVersion}, FontRole::Bold},
+    {"Label5", {5, 65, 40, 13}, TextId::InfoContact, FontRole::Window},
+    {"Label6", {50, 65, 0, 13}, TextId::InfoAddress, FontRole::Window},
 }};
 
 } // namespace qz

@@ -2,7 +2,7 @@
 
 #include "probability/dice.h"
 #include "probability/number_text.h"
-#include "window/texts.h"
+#include "texts/texts.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -52,13 +52,13 @@ std::string FailureMessage(const std::exception_ptr& failure) {
 std::string AccessibleName(ControlId control) {
     switch (control) {
     case ControlId::udTS:
-        return std::string(ControlOf(ControlId::GroupBox4).caption);
+        return ControlOf(ControlId::GroupBox4).caption.Shown();
     case ControlId::udS:
-        return std::string(ControlOf(ControlId::GroupBox2).caption);
+        return ControlOf(ControlId::GroupBox2).caption.Shown();
     case ControlId::udmax:
         return std::string(Text(TextId::MaximumName));
     case ControlId::imgP:
-        return std::string(ControlOf(ControlId::GroupBox5).caption);
+        return ControlOf(ControlId::GroupBox5).caption.Shown();
     default:
         break;
     }

@@ -52,7 +52,7 @@ public:
     void ShowInfoWindow() override {}
     void SaveExport(std::string_view) override {}
 
-    std::string probability{qz::ControlOf(ControlId::lblP).caption};
+    std::string probability = qz::ControlOf(ControlId::lblP).caption.Shown();
 
 private:
     static std::size_t Index(ControlId id) { return static_cast<std::size_t>(id); }

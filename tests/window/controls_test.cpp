@@ -114,7 +114,7 @@ TEST(MainControls, UpDownsStartInRangeAndTheirLabelsShowTheStart) {
         const Control& label = qz::ControlOf(control.valueLabel);
         EXPECT_EQ(label.kind, ControlKind::Label) << control.name;
         EXPECT_EQ(label.parent, control.parent) << control.name;
-        EXPECT_EQ(label.caption, qz::IntegerText(control.range.start)) << control.name;
+        EXPECT_EQ(label.caption.Shown(), qz::IntegerText(control.range.start)) << control.name;
         EXPECT_TRUE(labels.insert(control.valueLabel).second) << control.name;
     }
     EXPECT_EQ(labels.size(), 9u);
@@ -129,11 +129,11 @@ TEST(MainControls, DiceRowFollowsTheDieTypes) {
         const Control& count = qz::ControlOf(qz::kDiceLabels[i]);
         const Control& type = qz::ControlOf(typeLabels[i]);
         EXPECT_EQ(upDown.valueLabel, count.id);
-        EXPECT_EQ(type.caption, qz::kDieTypes[i].label);
-        EXPECT_LT(count.place.x, upDown.place.x) << type.caption;
-        EXPECT_LT(upDown.place.x, type.place.x) << type.caption;
+        EXPECT_EQ(type.caption.Shown(), qz::kDieTypes[i].label);
+        EXPECT_LT(count.place.x, upDown.place.x) << type.name;
+        EXPECT_LT(upDown.place.x, type.place.x) << type.name;
         if (i > 0) {
-            EXPECT_LT(qz::ControlOf(typeLabels[i - 1]).place.x, count.place.x) << type.caption;
+            EXPECT_LT(qz::ControlOf(typeLabels[i - 1]).place.x, count.place.x) << type.name;
         }
     }
 }
@@ -163,16 +163,16 @@ TEST(MainControls, MarkerStripsOverlapTheChartsEdges) {
 
 // Texts with umlauts are UTF-8 whatever the compiler's own character set.
 TEST(MainControls, CaptionsAreUtf8) {
-    EXPECT_EQ(qz::ControlOf(ControlId::GroupBox1).caption, "W\xc3\xbc"
-                                                           "rfel");
-    EXPECT_EQ(qz::kMainWindow.caption, "Wahrscheinlichkeitsrechner W\xc3\xbc"
-                                       "rfelsystem QZ");
-    EXPECT_EQ(qz::kInfoWindow.caption, "Info \xc3\xbc"
-                                       "ber ...");
+    EXPECT_EQ(qz::ControlOf(ControlId::GroupBox1).caption.Shown(), "W\xc3\xbc"
+                                                                   "rfel");
+    EXPECT_EQ(qz::kMainWindow.caption.Shown(), "Wahrscheinlichkeitsrechner W\xc3\xbc"
+                                               "rfelsystem QZ");
+    EXPECT_EQ(qz::kInfoWindow.caption.Shown(), "Info \xc3\xbc"
+                                               "ber ...");
     for (const Control& control : qz::kMainControls) {
         const bool captioned =
             control.kind != ControlKind::UpDown && control.kind != ControlKind::Image;
-        EXPECT_EQ(!control.caption.empty(), captioned) << control.name;
+        EXPECT_EQ(!control.caption.Empty(), captioned) << control.name;
     }
 }
 
@@ -183,14 +183,14 @@ TEST(MainMenu, MnemonicsMatchTheirCaptionsAndDiffer) {
     std::set<char> bar;
     std::set<char> items;
     for (const qz::MenuEntry& entry : qz::kMainMenu) {
-        EXPECT_EQ(qz::MenuEntryOf(entry.id).name, entry.name);
-        const std::size_t amp = entry.caption.find('&');
+        const std::string caption = entry.caption.Shown();
+        const std::size_t amp = caption.find('&');
         if (amp == std::string_view::npos) {
             EXPECT_EQ(entry.mnemonic, 0) << entry.name;
             continue;
         }
-        ASSERT_LT(amp + 1, entry.caption.size()) << entry.name;
-        EXPECT_EQ(entry.caption[amp + 1], entry.mnemonic) << entry.name;
+        ASSERT_LT(amp + 1, caption.size()) << entry.name;
+        EXPECT_EQ(caption[amp + 1], entry.mnemonic) << entry.name;
         if (entry.isMenu) {
             items.clear();
             EXPECT_TRUE(bar.insert(entry.mnemonic).second) << entry.name;
@@ -204,7 +204,7 @@ TEST(InfoLabels, InsideTheWindowWithUniqueNames) {
     std::set<std::string_view> names;
     for (const qz::InfoLabel& label : qz::kInfoLabels) {
         EXPECT_TRUE(names.insert(label.name).second) << label.name;
-        EXPECT_FALSE(label.caption.empty()) << label.name;
+        EXPECT_FALSE(label.caption.Empty()) << label.name;
         EXPECT_LE(label.place.x + label.place.width, qz::kInfoWindow.clientWidth) << label.name;
         EXPECT_LE(label.place.y + label.place.height, qz::kInfoWindow.clientHeight) << label.name;
     }

@@ -4,8 +4,8 @@
 
 #include "tests/support/chart_cases.h"
 #include "tests/support/error_box_cases.h"
+#include "texts/texts.h"
 #include "window/chart.h"
-#include "window/texts.h"
 
 #include <gtest/gtest.h>
 
@@ -69,9 +69,12 @@ TEST(AccessibleNames, EveryUpDownAndTheChartHaveTheirName) {
 
 // The step's name is its group box's caption: one word to change, everywhere.
 TEST(AccessibleNames, FollowTheCaptions) {
-    EXPECT_EQ(qz::AccessibleName(ControlId::udTS), qz::ControlOf(ControlId::GroupBox4).caption);
-    EXPECT_EQ(qz::AccessibleName(ControlId::udS), qz::ControlOf(ControlId::GroupBox2).caption);
-    EXPECT_EQ(qz::AccessibleName(ControlId::imgP), qz::ControlOf(ControlId::GroupBox5).caption);
+    EXPECT_EQ(qz::AccessibleName(ControlId::udTS),
+              qz::ControlOf(ControlId::GroupBox4).caption.Shown());
+    EXPECT_EQ(qz::AccessibleName(ControlId::udS),
+              qz::ControlOf(ControlId::GroupBox2).caption.Shown());
+    EXPECT_EQ(qz::AccessibleName(ControlId::imgP),
+              qz::ControlOf(ControlId::GroupBox5).caption.Shown());
 }
 
 TEST(ChartDescription, NamesTheEntriesAndTheReadout) {
@@ -113,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ExportDownloadNameTest,
 
 TEST(ExportName, DefaultAndSuffixFromTheCatalog) {
     EXPECT_EQ(qz::ExportDefaultName(), "Verteilung.xls");
-    EXPECT_EQ(qz::kExportSuffix, qz::Text(qz::TextId::ExportSuffix));
+    EXPECT_EQ(qz::kExportSuffix, qz::TextId::ExportSuffix);
     EXPECT_EQ(qz::WithExportSuffix("/tmp/a.b/wurf"), "/tmp/a.b/wurf.xls");
     EXPECT_EQ(qz::WithExportSuffix("/tmp/wurf.xls"), "/tmp/wurf.xls");
 }
@@ -129,7 +132,8 @@ TEST(HeldUpDown, StepsOnceThenAfterTheDelayAtEachInterval) {
 }
 
 TEST(InfoWindow, VersionFollowsItsPrefix) {
-    EXPECT_EQ(qz::kInfoLabels[3].caption, std::string("v.") + std::string(qz::kProgramVersion));
+    EXPECT_EQ(qz::kInfoLabels[3].caption.Shown(),
+              std::string("v.") + std::string(qz::kProgramVersion));
 }
 
 // --- The chart area ----------------------------------------------------------------------

@@ -17,7 +17,7 @@ namespace {
 
 // Placed at its designed corner and as large as its text.
 QLabel* MakeLabel(QWidget* parent, const InfoLabel& design) {
-    auto* label = new QLabel(Text(design.caption), parent);
+    auto* label = new QLabel(Text(design.caption.Shown()), parent);
     label->setObjectName(Text(design.name));
     label->setTextFormat(Qt::PlainText);
     label->setFont(RoleFont(design.font));
@@ -33,7 +33,7 @@ QLabel* MakeLabel(QWidget* parent, const InfoLabel& design) {
 
 TfrmInfo::TfrmInfo(QWidget* parent) : QWidget(parent) {
     setObjectName(Text(kInfoWindow.name));
-    setWindowTitle(Text(kInfoWindow.caption));
+    setWindowTitle(Text(kInfoWindow.caption.Shown()));
     // A top-level window of its own, owned by no other and transient for none, so that
     // activating the main window brings that one in front of it. It looks like a tool
     // window where the desktop has one, and does not keep the program running.

@@ -43,7 +43,7 @@ QLabel* MakeLabel(QWidget* parent, const Control& control) {
     // frame below it; unfilled, the parent's face of the same colour shows.
     label->setAutoFillBackground(!FractionalScale());
     label->setGeometry(RectOf(control.place));
-    SetAutoSizedCaption(*label, Text(control.caption));
+    SetAutoSizedCaption(*label, Text(control.caption.Shown()));
     return label;
 }
 
@@ -56,14 +56,14 @@ UpDown* MakeUpDown(QWidget* parent, const Control& control) {
 }
 
 QGroupBox* MakeGroupBox(QWidget* parent, const Control& control) {
-    auto* box = new QGroupBox(Text(control.caption), parent);
+    auto* box = new QGroupBox(Text(control.caption.Shown()), parent);
     box->setObjectName(Text(control.name));
     box->setGeometry(RectOf(control.place));
     return box;
 }
 
 QPushButton* MakeButton(QWidget* parent, const Control& control) {
-    auto* button = new QPushButton(Text(control.caption), parent);
+    auto* button = new QPushButton(Text(control.caption.Shown()), parent);
     button->setObjectName(Text(control.name));
     button->setGeometry(RectOf(control.place));
     button->setFocusPolicy(Qt::StrongFocus);
@@ -94,7 +94,7 @@ std::optional<QString> ExecSaveDialog(QFileDialog& dialog) {
 
 TfrmQZ::TfrmQZ(QWidget* parent) : QMainWindow(parent), logic_(*this) {
     setObjectName(Text(kMainWindow.name));
-    setWindowTitle(Text(kMainWindow.caption));
+    setWindowTitle(Text(kMainWindow.caption.Shown()));
     // A normal top-level window, so that taskbars and window switchers list it, with the
     // frame of a tool window: a title and a close box, no maximize or minimize box, and a
     // fixed size (below).
@@ -240,13 +240,13 @@ void TfrmQZ::CreateMenu() {
     QMenu* menu = nullptr;
     for (const MenuEntry& entry : kMainMenu) {
         if (entry.isMenu) {
-            menu = mmQZ->addMenu(Text(entry.caption));
+            menu = mmQZ->addMenu(Text(entry.caption.Shown()));
             menu->setObjectName(Text(entry.name));
             menu->setFont(WindowFont());
             (entry.id == MenuId::Datei1 ? Datei1 : Hilfe1) = menu;
             continue;
         }
-        QAction* action = menu->addAction(Text(entry.caption));
+        QAction* action = menu->addAction(Text(entry.caption.Shown()));
         action->setObjectName(Text(entry.name));
         (entry.id == MenuId::Info1 ? Info1 : Diagrammexportieren1) = action;
     }
@@ -265,8 +265,8 @@ QFileDialog& TfrmQZ::SaveDialog() {
     sdDiag->setOption(QFileDialog::DontConfirmOverwrite, true);
     sdDiag->setAcceptMode(QFileDialog::AcceptSave);
     sdDiag->setFileMode(QFileDialog::AnyFile);
-    sdDiag->setNameFilters({Text(kExportFilterName)});
-    sdDiag->setDefaultSuffix(Text(kExportSuffix));
+    sdDiag->setNameFilters({Text(qz::Text(kExportFilterName))});
+    sdDiag->setDefaultSuffix(Text(qz::Text(kExportSuffix)));
     SizeSaveDialog(*sdDiag, screen()->availableGeometry().size());
     // Return in the name field can accept the dialog while the name completer's list is
     // open; the list would then stay on screen and swallow the next click in the window.

@@ -4,13 +4,13 @@
 // moves when the core arrives. Usage: qz_page_markup TEMPLATE OUTPUT
 //
 // Placeholders: {{window:N}} {{info:N}} {{menu:N}} {{caption:NAME}} {{place:NAME}}
-// {{text:ID}} (window/texts.inc) {{export-name}} {{updown:UPDOWN:SHOWN-CAPTION}} {{chart}}
+// {{text:ID}} (texts/ids.inc) {{export-name}} {{updown:UPDOWN:SHOWN-CAPTION}} {{chart}}
 // {{chart-box-width}} {{chart-width}} {{chart-height}} {{info-lines}}.
 
+#include "texts/texts.h"
 #include "window/controls.h"
 #include "window/front_end.h"
 #include "window/main_window.h"
-#include "window/texts.h"
 
 #include <algorithm>
 #include <array>
@@ -35,7 +35,7 @@ public:
     RecordingView() {
         for (const qz::Control& control : qz::kMainControls) {
             positions[control.id] = control.range.start;
-            captions[control.id] = std::string(control.caption);
+            captions[control.id] = control.caption.Shown();
         }
     }
     std::int16_t Position(ControlId upDown) const override { return positions.at(upDown); }
@@ -147,18 +147,19 @@ public:
         const std::vector<std::string> f = Fields(key);
         const std::string& kind = f.at(0);
         if (kind == "window") {
-            return Escaped(f.at(1) == "0" ? qz::kMainWindow.caption : qz::kInfoWindow.caption);
+            return Escaped((f.at(1) == "0" ? qz::kMainWindow : qz::kInfoWindow).caption.Shown());
         }
         if (kind == "info") {
-            return Escaped(qz::kInfoLabels.at(std::stoul(f.at(1))).caption);
+            return Escaped(qz::kInfoLabels.at(std::stoul(f.at(1))).caption.Shown());
         }
         if (kind == "menu") {
-            return Escaped(WithoutMark(qz::kMainMenu.at(std::stoul(f.at(1))).caption));
+            return Escaped(WithoutMark(qz::kMainMenu.at(std::stoul(f.at(1))).caption.Shown()));
         }
         if (kind == "text") {
             for (std::size_t i = 0; i < qz::kTextCount; ++i) {
-                if (qz::kTextNames[i] == f.at(1)) {
-                    return Escaped(qz::kTexts[i]);
+                const auto id = static_cast<qz::TextId>(i);
+                if (qz::TextName(id) == f.at(1)) {
+                    return Escaped(qz::Text(id));
                 }
             }
             throw std::invalid_argument("no text " + f.at(1));
@@ -198,7 +199,7 @@ public:
             std::string lines;
             for (std::size_t i = 0; i < qz::kInfoLabels.size(); ++i) {
                 lines += "<p class=\"info-" + std::to_string(i) + "\">" +
-                         Escaped(qz::kInfoLabels[i].caption) + "</p>";
+                         Escaped(qz::kInfoLabels[i].caption.Shown()) + "</p>";
             }
             return lines;
         }
@@ -239,7 +240,7 @@ private:
         return "<div class=\"updown" +
                std::string(qz::ControlOf(shown).parent == ControlId::GroupBox1 ? " die" : "") +
                "\" data-updown=\"" + id + "\"><label class=\"caption\" for=\"" + id + "\">" +
-               Escaped(qz::ControlOf(shown).caption) + "</label><span class=\"field\">" +
+               Escaped(qz::ControlOf(shown).caption.Shown()) + "</label><span class=\"field\">" +
                step("-1", "\u2212", qz::StepDownName(upDown)) + "<input id=\"" + id +
                "\" type=\"text\" role=\"spinbutton\" inputmode=\"numeric\" autocomplete=\"off\" "
                "spellcheck=\"false\" aria-label=\"" +

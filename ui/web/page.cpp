@@ -187,7 +187,8 @@ EMSCRIPTEN_KEEPALIVE const char* qz_control_name(int id) {
     return IsControl(id) ? Handed(qz::ControlOf(static_cast<ControlId>(id)).name) : nullptr;
 }
 EMSCRIPTEN_KEEPALIVE const char* qz_control_caption(int id) {
-    return IsControl(id) ? Handed(qz::ControlOf(static_cast<ControlId>(id)).caption) : nullptr;
+    return IsControl(id) ? Handed(qz::ControlOf(static_cast<ControlId>(id)).caption.Shown())
+                         : nullptr;
 }
 EMSCRIPTEN_KEEPALIVE int qz_control_kind(int id) {
     return IsControl(id) ? static_cast<int>(qz::ControlOf(static_cast<ControlId>(id)).kind) : -1;
@@ -220,10 +221,10 @@ EMSCRIPTEN_KEEPALIVE const char* qz_menu_caption(int item) {
     if (item < 0 || static_cast<std::size_t>(item) >= qz::kMainMenu.size()) {
         return nullptr;
     }
-    return Handed(qz::kMainMenu[static_cast<std::size_t>(item)].caption);
+    return Handed(qz::kMainMenu[static_cast<std::size_t>(item)].caption.Shown());
 }
 EMSCRIPTEN_KEEPALIVE const char* qz_window_caption(int window) {
-    return Handed(window == 0 ? qz::kMainWindow.caption : qz::kInfoWindow.caption);
+    return Handed((window == 0 ? qz::kMainWindow : qz::kInfoWindow).caption.Shown());
 }
 EMSCRIPTEN_KEEPALIVE int qz_info_count() {
     return static_cast<int>(qz::kInfoLabels.size());
@@ -232,10 +233,10 @@ EMSCRIPTEN_KEEPALIVE const char* qz_info_caption(int label) {
     if (label < 0 || static_cast<std::size_t>(label) >= qz::kInfoLabels.size()) {
         return nullptr;
     }
-    return Handed(qz::kInfoLabels[static_cast<std::size_t>(label)].caption);
+    return Handed(qz::kInfoLabels[static_cast<std::size_t>(label)].caption.Shown());
 }
 EMSCRIPTEN_KEEPALIVE const char* qz_export_name() {
-    return Handed(qz::kExportFilterName);
+    return Handed(qz::Text(qz::kExportFilterName));
 }
 
 // --- Events ------------------------------------------------------------------------------

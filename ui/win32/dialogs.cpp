@@ -2,9 +2,9 @@
 #include "ui/win32/dialogs.h"
 
 #include "platform/file_output.h"
+#include "texts/texts.h"
 #include "ui/win32/main_window.h"
 #include "ui/win32/text_conversion.h"
-#include "window/texts.h"
 
 #include <commdlg.h>
 
@@ -54,7 +54,7 @@ struct InfoWindow {
         fonts.Create(dpi);
         for (std::size_t i = 0; i < labels.size(); ++i) {
             const InfoLabel& label = kInfoLabels[i];
-            const std::wstring caption = Wide(label.caption);
+            const std::wstring caption = Wide(label.caption.Shown());
             HDC dc = GetDC(labels[i]);
             const HGDIOBJ old = SelectObject(dc, fonts.Get(label.font));
             RECT extent{0, 0, 0, 0};
@@ -80,8 +80,8 @@ void MainWindow::SaveExport(std::string_view bytes) {
     std::wstring file(32768, L'\0');
     std::copy(exportPath_.begin(), exportPath_.end(), file.begin());
     const std::wstring filter =
-        Wide(kExportFilterName) + L'\0' + L"*." + Wide(kExportSuffix) + L'\0' + L'\0';
-    const std::wstring suffix = Wide(kExportSuffix);
+        Wide(Text(kExportFilterName)) + L'\0' + L"*." + Wide(Text(kExportSuffix)) + L'\0' + L'\0';
+    const std::wstring suffix = Wide(Text(kExportSuffix));
     OPENFILENAMEW dialog{};
     dialog.lStructSize = sizeof dialog;
     dialog.hwndOwner = window_;
@@ -143,17 +143,18 @@ HWND CreateInfoWindow(HINSTANCE instance) {
                   kInfoStyle, kInfoExStyle, false, dpi);
     const POINT place = Placed(kInfoWindow, frame, dpi);
     // No owner: the two windows are independent top-level windows.
-    HWND window =
-        CreateWindowExW(kInfoExStyle, kInfoClass, Wide(kInfoWindow.caption).c_str(), kInfoStyle,
-                        place.x, place.y, frame.cx, frame.cy, nullptr, nullptr, instance, nullptr);
+    HWND window = CreateWindowExW(kInfoExStyle, kInfoClass,
+                                  Wide(kInfoWindow.caption.Shown()).c_str(), kInfoStyle, place.x,
+                                  place.y, frame.cx, frame.cy, nullptr, nullptr, instance, nullptr);
     if (window == nullptr) {
         throw std::runtime_error(std::string(Text(TextId::InfoWindowFailed)));
     }
     gInfoWindow.dpi = DpiOf(window);
     for (std::size_t i = 0; i < kInfoLabels.size(); ++i) {
-        gInfoWindow.labels[i] = CreateWindowExW(0, L"STATIC", Wide(kInfoLabels[i].caption).c_str(),
-                                                WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 0, 0,
-                                                0, 0, window, nullptr, instance, nullptr);
+        gInfoWindow.labels[i] =
+            CreateWindowExW(0, L"STATIC", Wide(kInfoLabels[i].caption.Shown()).c_str(),
+                            WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 0, 0, 0, 0, window,
+                            nullptr, instance, nullptr);
     }
     gInfoWindow.Layout(window);
     return window;

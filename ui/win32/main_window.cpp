@@ -4,11 +4,11 @@
 #include "ui/win32/main_window.h"
 
 #include "platform/locale.h"
+#include "texts/texts.h"
 #include "ui/win32/accessible.h"
 #include "ui/win32/error_box.h"
 #include "ui/win32/text_conversion.h"
 #include "window/front_end.h"
-#include "window/texts.h"
 
 #include <commctrl.h>
 #include <windowsx.h>
@@ -111,7 +111,7 @@ void MainWindow::Create() {
     const SIZE frame =
         FrameSize(Scaled(kMainWindow.clientWidth, dpi_), Scaled(kMainWindow.clientHeight, dpi_),
                   kMainStyle, kMainExStyle, true, dpi_);
-    window_ = CreateWindowExW(kMainExStyle, kMainClass, Wide(kMainWindow.caption).c_str(),
+    window_ = CreateWindowExW(kMainExStyle, kMainClass, Wide(kMainWindow.caption.Shown()).c_str(),
                               kMainStyle, CW_USEDEFAULT, CW_USEDEFAULT, frame.cx, frame.cy, nullptr,
                               CreateMainMenu(), instance_, this);
     if (window_ == nullptr) {
@@ -136,9 +136,9 @@ HMENU MainWindow::CreateMainMenu() {
         if (entry.isMenu) {
             menu = CreatePopupMenu();
             AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(menu),
-                        Wide(entry.caption).c_str());
+                        Wide(entry.caption.Shown()).c_str());
         } else if (menu != nullptr) {
-            AppendMenuW(menu, MF_STRING, kMenuIdBase + i, Wide(entry.caption).c_str());
+            AppendMenuW(menu, MF_STRING, kMenuIdBase + i, Wide(entry.caption.Shown()).c_str());
         }
     }
     return bar;
@@ -171,8 +171,8 @@ void MainWindow::CreateControls() {
         case ControlKind::Image:
             continue; // painted by the chart area
         }
-        HWND created = CreateWindowExW(0, className, Wide(control.caption).c_str(), style, 0, 0, 0,
-                                       0, window_, id, instance_, nullptr);
+        HWND created = CreateWindowExW(0, className, Wide(control.caption.Shown()).c_str(), style,
+                                       0, 0, 0, 0, window_, id, instance_, nullptr);
         if (created == nullptr) {
             throw std::runtime_error(std::string(Text(TextId::ControlFailed)));
         }

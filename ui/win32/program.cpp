@@ -2,10 +2,10 @@
 // loop with the keys the dialog manager handles.
 #include "ui/win32/program.h"
 
+#include "texts/texts.h"
 #include "ui/win32/dialogs.h"
 #include "ui/win32/error_box.h"
 #include "ui/win32/main_window.h"
-#include "window/texts.h"
 
 #include <commctrl.h>
 

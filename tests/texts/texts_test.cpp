@@ -1,7 +1,6 @@
-// The catalog of texts: read as the page's build reads it, the same as the compiler's; and no
-// text of it written out anywhere else in the code, so that changing one line of texts.inc
-// changes it on every front end.
-#include "window/texts.h"
+// The catalog of texts: its columns, its placeholders, and no text of it written out anywhere
+// else in the code, so that changing one row of texts/catalog.inc changes it on every front end.
+#include "texts/texts.h"
 
 #include <gtest/gtest.h>
 
@@ -28,60 +27,49 @@ std::string ReadFile(const fs::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-std::vector<std::string> Split(const std::string& list) {
-    std::vector<std::string> parts;
-    std::stringstream in(list);
-    for (std::string part; std::getline(in, part, ',');) {
-        if (!part.empty()) {
-            parts.push_back(part);
-        }
-    }
-    return parts;
+std::string_view TextAt(std::size_t i) {
+    return qz::Text(static_cast<qz::TextId>(i));
 }
 
-// What the C compiler makes of the literal's simple escapes.
-std::string Unescaped(const std::string& literal) {
-    std::string text;
-    for (std::size_t i = 0; i < literal.size(); ++i) {
-        if (literal[i] == '\\' && i + 1 < literal.size()) {
-            const char next = literal[++i];
-            text += next == 'n' ? '\n' : next == 't' ? '\t' : next;
-            continue;
-        }
-        text += literal[i];
-    }
-    return text;
-}
-
-TEST(TextCatalog, EveryLineReadsAsTheCompilerReadsIt) {
-    const std::regex entry(R"re(^QZ_TEXT\((\w+), "((?:[^"\\]|\\["\\nt])*)"\)$)re");
-    std::istringstream in(ReadFile(kRoot / "window/texts.inc"));
-    std::size_t index = 0;
-    for (std::string line; std::getline(in, line);) {
-        if (line.empty() || line.starts_with("//")) {
-            continue;
-        }
-        std::smatch match;
-        ASSERT_TRUE(std::regex_match(line, match, entry)) << "not one simple entry: " << line;
-        ASSERT_LT(index, qz::kTextCount);
-        EXPECT_EQ(match[1].str(), qz::kTextNames[index]);
-        EXPECT_EQ(Unescaped(match[2].str()), qz::kTexts[index]) << match[1].str();
-        ++index;
-    }
-    EXPECT_EQ(index, qz::kTextCount);
+std::string_view NameAt(std::size_t i) {
+    return qz::TextName(static_cast<qz::TextId>(i));
 }
 
 TEST(TextCatalog, TextsAreNotEmptyAndHaveAtMostOnePlaceholder) {
     for (std::size_t i = 0; i < qz::kTextCount; ++i) {
-        const std::string_view text = qz::kTexts[i];
-        EXPECT_FALSE(text.empty()) << qz::kTextNames[i];
+        const std::string_view text = TextAt(i);
+        EXPECT_FALSE(text.empty()) << NameAt(i);
         std::size_t placeholders = 0;
         for (std::size_t at = text.find('%'); at != std::string_view::npos;
              at = text.find('%', at + 1)) {
             placeholders += at + 1 < text.size() && (text[at + 1] == 's' || text[at + 1] == 'd');
         }
-        EXPECT_LE(placeholders, 1u) << qz::kTextNames[i];
+        EXPECT_LE(placeholders, 1u) << NameAt(i);
     }
+}
+
+TEST(TextCatalog, ColumnsAreChosenByTheirLanguageTag) {
+    ASSERT_EQ(qz::ColumnOf("de"), qz::Column::German);
+    EXPECT_EQ(qz::ColumnTag(qz::Column::German), "de");
+    EXPECT_EQ(qz::kFirstColumn, qz::Column::German);
+    EXPECT_FALSE(qz::ColumnOf("xx").has_value());
+    EXPECT_FALSE(qz::ColumnOf("").has_value());
+    for (std::size_t c = 0; c < qz::kColumnCount; ++c) {
+        const auto column = static_cast<qz::Column>(c);
+        EXPECT_EQ(qz::ColumnOf(qz::ColumnTag(column)), column);
+        for (std::size_t i = 0; i < qz::kTextCount; ++i) {
+            EXPECT_FALSE(qz::Text(static_cast<qz::TextId>(i), column).empty()) << NameAt(i);
+        }
+    }
+}
+
+TEST(TextCatalog, IdsHaveTheirOwnNames) {
+    std::set<std::string_view> names;
+    for (std::size_t i = 0; i < qz::kTextCount; ++i) {
+        EXPECT_TRUE(names.insert(NameAt(i)).second) << NameAt(i);
+    }
+    EXPECT_EQ(qz::TextName(qz::TextId::MainCaption), "MainCaption");
+    EXPECT_EQ(qz::TextName(qz::TextId::PageLinkShared), "PageLinkShared");
 }
 
 TEST(TextCatalog, TextWithPutsTheValueInPlace) {
@@ -117,7 +105,7 @@ std::vector<Needle> Needles() {
     std::vector<Needle> needles;
     const std::regex placeholder("%[sd]");
     for (std::size_t i = 0; i < qz::kTextCount; ++i) {
-        const std::string text(qz::kTexts[i]);
+        const std::string text(TextAt(i));
         const bool sentence = text.find(' ') != std::string::npos;
         for (std::sregex_token_iterator it(text.begin(), text.end(), placeholder, -1), end;
              it != end; ++it) {
@@ -286,10 +274,7 @@ TEST(TextCatalog, NoTextStandsAnywhereElse) {
                                kRoot / "export",
                                kRoot / ".git",
                                kRoot / ".ci",
-                               kRoot / "window/texts.inc"};
-    for (const std::string& folder : Split(QZ_TEXTS_PENDING)) {
-        skipped.insert(kRoot / folder);
-    }
+                               kRoot / "texts/catalog.inc"};
     skipped.insert(kRoot / "dist"); // the release's files, built from these
     const std::vector<Needle> needles = Needles();
     std::vector<std::string> found;
@@ -314,13 +299,13 @@ TEST(TextCatalog, NoTextStandsAnywhereElse) {
                 if (Holds(literal.text, needle)) {
                     found.push_back(fs::relative(path, kRoot).string() + ":" +
                                     std::to_string(literal.line) + ": \"" + needle.piece + "\" (" +
-                                    std::string(qz::kTextNames[needle.id]) + ") in \"" +
-                                    literal.text + "\"");
+                                    std::string(NameAt(needle.id)) + ") in \"" + literal.text +
+                                    "\"");
                 }
             }
         }
     }
-    EXPECT_TRUE(found.empty()) << "texts of window/texts.inc written out elsewhere; take them "
+    EXPECT_TRUE(found.empty()) << "texts of texts/catalog.inc written out elsewhere; take them "
                                   "from the catalog (qz::Text):\n"
                                << [&] {
                                       std::string all;

@@ -1,0 +1,96 @@
+#include "texts/texts.h"
+
+#include <array>
+
+namespace qz {
+
+namespace {
+
+struct Row {
+    TextId id;
+    std::array<std::string_view, kColumnCount> words;
+};
+
+// A row with more strings than columns does not compile; one with fewer fails the check below.
+constexpr std::array<Row, kTextCount> kRows{{
+#define QZ_TEXT(id, ...) {TextId::id, {__VA_ARGS__}},
+#include "texts/catalog.inc"
+#undef QZ_TEXT
+}};
+
+static_assert(
+    [] {
+        for (std::size_t i = 0; i < kRows.size(); ++i) {
+            if (static_cast<std::size_t>(kRows[i].id) != i) {
+                return false;
+            }
+        }
+        return true;
+    }(),
+    "the catalog's rows stand in the order of texts/ids.inc");
+
+static_assert(
+    [] {
+        for (const Row& row : kRows) {
+            for (const std::string_view words : row.words) {
+                if (words.empty()) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    }(),
+    "every row of the catalog has a text in every column");
+
+constexpr std::array<std::string_view, kTextCount> kNames{
+#define QZ_TEXT_ID(id) std::string_view(#id),
+#include "texts/ids.inc"
+#undef QZ_TEXT_ID
+};
+
+constexpr std::array<std::string_view, kColumnCount> kTags{
+#define QZ_COLUMN(name, tag) std::string_view(tag),
+#include "texts/columns.inc"
+#undef QZ_COLUMN
+};
+
+} // namespace
+
+std::optional<Column> ColumnOf(std::string_view tag) {
+    for (std::size_t i = 0; i < kTags.size(); ++i) {
+        if (kTags[i] == tag) {
+            return static_cast<Column>(i);
+        }
+    }
+    return std::nullopt;
+}
+
+std::string_view ColumnTag(Column column) {
+    return kTags.at(static_cast<std::size_t>(column));
+}
+
+std::string_view Text(TextId id, Column column) {
+    return kRows.at(static_cast<std::size_t>(id)).words.at(static_cast<std::size_t>(column));
+}
+
+std::string_view TextName(TextId id) {
+    return kNames.at(static_cast<std::size_t>(id));
+}
+
+std::string TextWith(TextId id, std::string_view value, Column column) {
+    const std::string_view text = Text(id, column);
+    std::size_t at = text.find('%');
+    while (at != std::string_view::npos && at + 1 < text.size() && text[at + 1] != 's' &&
+           text[at + 1] != 'd') {
+        at = text.find('%', at + 1);
+    }
+    if (at == std::string_view::npos || at + 1 >= text.size()) {
+        return std::string(text);
+    }
+    std::string out(text.substr(0, at));
+    out += value;
+    out += text.substr(at + 2);
+    return out;
+}
+
+} // namespace qz

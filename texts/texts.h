@@ -1,0 +1,59 @@
+#pragma once
+
+// The catalog of every text the program shows or speaks, for every room above: an id a text
+// (texts/ids.inc), its words a column a language (texts/catalog.inc, read by texts.cpp
+// alone). A text is looked up when it is shown, so a changed word recompiles one unit; which
+// column is shown is a value the caller passes, the first column where it passes none.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace qz {
+
+enum class TextId : std::uint16_t {
+#define QZ_TEXT_ID(id) id,
+#include "texts/ids.inc"
+#undef QZ_TEXT_ID
+};
+
+inline constexpr std::size_t kTextCount = 0
+#define QZ_TEXT_ID(id) +1
+#include "texts/ids.inc"
+#undef QZ_TEXT_ID
+    ;
+
+// A language of the catalog.
+enum class Column : std::uint8_t {
+#define QZ_COLUMN(name, tag) name,
+#include "texts/columns.inc"
+#undef QZ_COLUMN
+};
+
+inline constexpr std::size_t kColumnCount = 0
+#define QZ_COLUMN(name, tag) +1
+#include "texts/columns.inc"
+#undef QZ_COLUMN
+    ;
+
+// The column shown where nobody chose one.
+inline constexpr Column kFirstColumn{};
+
+// The column of a language tag ("de"), as a user's setting names it; none for a tag the
+// catalog has no column for.
+std::optional<Column> ColumnOf(std::string_view tag);
+std::string_view ColumnTag(Column column);
+
+// The text's words in the column.
+std::string_view Text(TextId id, Column column = kFirstColumn);
+
+// The id's name ("MainCaption"), for the catalog's checks and messages about a text.
+std::string_view TextName(TextId id);
+
+// The text with its first "%s" or "%d" replaced by value; a text without one is returned
+// whole.
+std::string TextWith(TextId id, std::string_view value, Column column = kFirstColumn);
+
+} // namespace qz
