@@ -1,7 +1,7 @@
 ; The installer of pQZ.exe: Program Files, a Start-menu entry and an uninstaller entry.
 ; makensis -DVERSION=1.0 -DVERSION_NUMBERS=1.0.0.0 -DEXE=path/to/pQZ.exe -DICON=path/to/icon.ico
 ;          -DOUTFILE=Setup.exe -DTEXTS=path/to/texts.nsh (PRODUCT and the TEXT_ defines, from
-;          window/texts.inc); scripts/package-windows.sh gives them all
+;          texts/catalog.inc); scripts/package-windows.sh gives them all
 Unicode true
 Target amd64-unicode
 SetCompressor /SOLID lzma
