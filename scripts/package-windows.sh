@@ -34,6 +34,9 @@ while read -r dll; do
     [[ $dll =~ $allowed ]] || { echo "pQZ.exe imports $dll" >&2; exit 1; }
 done <<<"$imports"
 echo "pQZ.exe imports: $(tr '\n' ' ' <<<"$imports")" >&2
+# Paths past 259 characters where Windows allows them: the program's manifest says so.
+grep -qa '<longPathAware[^>]*>true</longPathAware>' "$exe" ||
+    { echo "pQZ.exe's manifest does not declare longPathAware" >&2; exit 1; }
 
 # The packed file's time and mode are the commit's, not the build's: zip and NSIS store both.
 if [[ -z ${SOURCE_DATE_EPOCH:-} ]]; then

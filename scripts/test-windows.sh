@@ -3,7 +3,8 @@
 # build-mingw/qz when scripts/test-platforms.sh made it), then runs its end-to-end test at
 # 100 %, the scaled window at 200 %, its look and what assistive technology reads at 100 %,
 # 150 % and 200 % and under a high-contrast scheme, and the installer with and without a
-# running copy. Installs what is missing first. Screenshots go to build-windows-shots/.
+# running copy and as an upgrade of an install in another folder. Installs what is missing
+# first. Screenshots go to build-windows-shots/.
 # Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."

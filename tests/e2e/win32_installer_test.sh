@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The installer under wine, silently (/S): pQZ.exe in Program Files, the Start-menu entry and
-# the uninstaller entry are there. While the installed program runs, the installer and the
+# the uninstaller entry (with the size of the two files) are there. While the installed program runs, the installer and the
 # uninstaller refuse: exit code 2 when silent (the uninstaller's own code with _?=, as its
 # usual start hands the work to a copy and returns at once), a message otherwise, and
 # nothing replaced or removed. Once the program has ended, the uninstaller (/S) removes all
-# three. Argument: the installer.
+# three. An install put elsewhere (/D=) is found by its entry and upgraded there by the next
+# installer, and removed from there. Argument: the installer.
 set -euo pipefail
 installer=$1
 here=$(cd "$(dirname "$0")" && pwd)
@@ -20,6 +21,21 @@ drive_c=$WINEPREFIX/drive_c
 folder="$drive_c/Program Files/QZ-Rechner"
 link="$drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Wahrscheinlichkeitsrechner QZ.lnk"
 key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\QZ-Rechner'
+# entry NAME: the value NAME of the uninstall entry, as reg prints it.
+entry() {
+    bounded 30 "wine reg query" wine reg query "$key" /v "$1" 2>/dev/null |
+        sed -n "s/^ *$1 *REG_[A-Z_]* *//p" | tr -d '\r'
+}
+# The entry's size in KiB against the two files in a folder.
+check_size() {
+    local files=$(($(stat -c %s "$1/pQZ.exe") + $(stat -c %s "$1/Deinstallieren.exe")))
+    local size
+    size=$(entry EstimatedSize)
+    [[ $size == 0x* ]] || session_fail "no EstimatedSize in the uninstaller entry: '$size'"
+    (((size) == (files + 1023) / 1024)) ||
+        session_fail "EstimatedSize $((size)) KiB for $files bytes of files"
+    echo "EstimatedSize: $((size)) KiB for $files bytes of files"
+}
 
 bounded 120 "the installer" wine "$installer" /S || session_fail "the installer failed"
 [[ -f $folder/pQZ.exe ]] || session_fail "no pQZ.exe in Program Files"
@@ -28,6 +44,7 @@ bounded 120 "the installer" wine "$installer" /S || session_fail "the installer 
 bounded 30 "wine reg query" wine reg query "$key" /v DisplayName 2>/dev/null | grep -q 'Wahrscheinlichkeitsrechner QZ' ||
     session_fail "no uninstaller entry"
 echo "installed: $folder/pQZ.exe, the Start-menu entry and the uninstaller entry"
+check_size "$folder"
 
 uninstaller=$(winepath -w "$folder/Deinstallieren.exe")
 # _?= runs the uninstaller in place and gives its exit code; it takes the folder unquoted,
@@ -89,4 +106,31 @@ wait_for 60 removed || session_fail "the uninstaller left $(find "$folder" "$lin
 entry_gone() { ! bounded 30 "wine reg query" wine reg query "$key" >/dev/null 2>&1; }
 wait_for 30 entry_gone || session_fail "the uninstaller entry stayed"
 echo "uninstalled: folder, Start-menu entry and uninstaller entry removed"
+
+# Installed elsewhere, then upgraded without /D=: in that folder, not in Program Files.
+tools="$drive_c/Tools/QZ"
+bounded 120 "the installer with /D=" wine "$installer" /S '/D=C:\Tools\QZ' ||
+    session_fail "the installer with /D= failed"
+[[ -f $tools/pQZ.exe && ! -e $folder ]] || session_fail "/D=C:\Tools\QZ did not install there"
+[[ $(entry InstallLocation) == 'C:\Tools\QZ' ]] ||
+    session_fail "InstallLocation '$(entry InstallLocation)' after /D=C:\Tools\QZ"
+check_size "$tools"
+touch -d '2001-01-01' "$tools/pQZ.exe"
+bounded 120 "the upgrade" wine "$installer" /S || session_fail "the upgrade failed"
+[[ ! -e $folder ]] || session_fail "the upgrade installed into Program Files beside C:\Tools\QZ"
+[[ $(stat -c %Y "$tools/pQZ.exe") != $(date -d 2001-01-01 +%s) ]] ||
+    session_fail "the upgrade did not replace C:\Tools\QZ\pQZ.exe"
+[[ $(entry InstallLocation) == 'C:\Tools\QZ' ]] ||
+    session_fail "InstallLocation '$(entry InstallLocation)' after the upgrade"
+[[ $(entry UninstallString) == '"C:\Tools\QZ\Deinstallieren.exe"' ]] ||
+    session_fail "UninstallString '$(entry UninstallString)' after the upgrade"
+[[ -f $link ]] || session_fail "no Start-menu entry after the upgrade"
+echo "upgraded in place: C:\Tools\QZ, found through the uninstaller entry"
+bounded 60 "the uninstaller" wine "$(winepath -w "$tools/Deinstallieren.exe")" /S ||
+    session_fail "the uninstaller in C:\Tools\QZ failed"
+removed_elsewhere() { [[ ! -e $tools && ! -e $link ]]; }
+wait_for 60 removed_elsewhere || session_fail "the uninstaller left $(find "$tools" "$link" -maxdepth 1 2>/dev/null | tr '
+' ' ')"
+wait_for 30 entry_gone || session_fail "the uninstaller entry stayed after C:\Tools\QZ"
+echo "uninstalled from C:\Tools\QZ"
 echo "PASS"

@@ -1,4 +1,5 @@
-; The installer of pQZ.exe: Program Files, a Start-menu entry and an uninstaller entry.
+; The installer of pQZ.exe: Program Files (or the folder of an earlier install), a Start-menu
+; entry and an uninstaller entry.
 ; makensis -DVERSION=1.0 -DVERSION_NUMBERS=1.0.0.0 -DEXE=path/to/pQZ.exe -DICON=path/to/icon.ico
 ;          -DOUTFILE=Setup.exe -DTEXTS=path/to/texts.nsh (PRODUCT and the TEXT_ defines, from
 ;          texts/catalog.inc); scripts/package-windows.sh gives them all
@@ -7,6 +8,7 @@ Target amd64-unicode
 SetCompressor /SOLID lzma
 
 !include "${TEXTS}"
+!include "FileFunc.nsh"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\QZ-Rechner"
 ; Held by every running pQZ.exe (kRunningMutex in ui/win32/program.h).
 !define RUNNING_MUTEX "QZ-Rechner.pQZ.running"
@@ -16,6 +18,9 @@ OutFile "${OUTFILE}"
 Icon "${ICON}"
 UninstallIcon "${ICON}"
 InstallDir "$PROGRAMFILES64\QZ-Rechner"
+; An earlier install is upgraded where it is, also one put elsewhere with /D= (which still
+; wins when given): its uninstall entry holds the folder.
+InstallDirRegKey HKLM "${UNINSTALL_KEY}" "InstallLocation"
 RequestExecutionLevel admin
 ShowInstDetails nevershow
 VIProductVersion "${VERSION_NUMBERS}"
@@ -67,6 +72,13 @@ Section
     WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\Deinstallieren.exe" /S'
     WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoModify" 1
     WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
+    ; In KiB, of the two files alone: the folder may hold the user's own files too.
+    ${GetSize} "$INSTDIR" "/M=pQZ.exe /S=0B /G=0" $0 $1 $2
+    ${GetSize} "$INSTDIR" "/M=Deinstallieren.exe /S=0B /G=0" $1 $2 $3
+    IntOp $0 $0 + $1
+    IntOp $0 $0 + 1023
+    IntOp $0 $0 / 1024
+    WriteRegDWORD HKLM "${UNINSTALL_KEY}" "EstimatedSize" $0
 SectionEnd
 
 Section "Uninstall"
