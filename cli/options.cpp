@@ -504,8 +504,11 @@ Request ParseCommandLine(std::span<const std::string> args) {
         return Request{std::nullopt, app->help()};
     } catch (const CLI::CallForVersion&) {
         return Request{std::nullopt, "qzcalc " QZ_VERSION "\n"};
-    } catch (const CLI::RequiredError&) {
-        // Said below in the tool's words.
+    } catch (const CLI::RequiredError& error) {
+        // Said below in the tool's words: the check above knows what is missing.
+        if (checked.missing.empty()) {
+            throw OptionError("bad arguments: " + EscapedMessage(error.what(), args));
+        }
     } catch (const CLI::ValidationError& error) {
         // "--step: " and the words of the option's own validator.
         throw OptionError(EscapedMessage(error.what(), args));
