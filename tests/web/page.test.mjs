@@ -58,7 +58,7 @@ describe('on a desktop', () => {
       ['Verteilung', 'button'],
       ['Verteilung Exportieren (*.xls)', 'button'],
       ['Info ...', 'button'],
-      ['Wahrscheinlichkeitsverteilung', 'image'],
+      ['Wahrscheinlichkeitsverteilung', 'slider'],
     ];
     for (const [name, role] of names) {
       await control(page, name, role);
@@ -156,11 +156,11 @@ describe('on a desktop', () => {
         .toString()
         .trimEnd(),
     );
-    // The arrow keys move a pointer over the focused chart.
+    // The keys move the readout over the focused chart.
     await page.keyboard.press('Tab');
     await page.keyboard.press('Enter'); // "Verteilung"
     await settle(page);
-    await (await control(page, 'Wahrscheinlichkeitsverteilung', 'image')).focus();
+    await (await control(page, 'Wahrscheinlichkeitsverteilung', 'slider')).focus();
     await page.keyboard.press('End');
     assert.equal(
       await statusText(page),
@@ -638,4 +638,277 @@ describe('in light and dark', () => {
       await page.close();
     });
   }
+});
+
+// Input given faster than the core answers: every key counts, and what the page shows is
+// what the core computes with once it has caught up.
+describe('quick input', () => {
+  const fieldValues = (page) =>
+    page.$$eval('input[role="spinbutton"]', (inputs) =>
+      Object.fromEntries(inputs.map((input) => [input.id, Number(input.value)])),
+    );
+  const diceOf = (values) => ['udw4', 'udw6', 'udw8', 'udw10', 'udw12', 'udw20'].map((id) => values[id]);
+
+  it('ends 47 ArrowUp without delay at step 50, with its dice at once', async () => {
+    const { page } = await openPage(browser, desktop);
+    await (await control(page, 'Trefferstufe', 'spinbutton')).focus();
+    for (let i = 0; i < 47; ++i) {
+      await page.keyboard.press('ArrowUp');
+    }
+    // Before the core has answered: the step shows its pool (step 50: 2 W8, 2 W10 ...).
+    const expectedDice = qzcalc('distribution', '--step', '50', '--max', '1', '--decimal-separator', ',')
+      .toString()
+      .split('\r\n')[1]
+      .split('\t')
+      .slice(0, 6)
+      .map(Number);
+    const shown = await fieldValues(page);
+    assert.equal(shown.udTS, 50);
+    assert.deepEqual(diceOf(shown), expectedDice);
+    await settle(page);
+    const settled = await fieldValues(page);
+    assert.equal(settled.udTS, 50);
+    assert.deepEqual(diceOf(settled), expectedDice);
+    await press(page, 'Einzelwert');
+    assert.equal(
+      await statusText(page),
+      qzcalc('single', '--step', '50', '--threshold', '10', '--decimal-separator', ',').toString().trimEnd(),
+    );
+    await page.close();
+  });
+
+  it('counts all of 10 ArrowUp on the maximum during the largest computation', async () => {
+    const { page } = await openPage(browser, desktop);
+    await setDice(page, [9, 9, 9, 9, 9, 9]);
+    await setField(page, 'Würfelergebnis', 200);
+    // The largest single value queued a hundred times (a few milliseconds each here, as long
+    // as one on a slow phone), so that the keys land while it runs.
+    await page.evaluate(() => {
+      for (let i = 0; i < 100; ++i) {
+        document.getElementById('btncalc').click();
+      }
+    });
+    await (await control(page, 'Maximalwert', 'spinbutton')).focus();
+    for (let i = 0; i < 10; ++i) {
+      await page.keyboard.press('ArrowUp');
+    }
+    const busy = await page.$eval('#btncalc', (button) => button.getAttribute('aria-disabled'));
+    assert.equal(busy, 'true', 'the keys came after the computations');
+    assert.equal((await fieldValues(page)).udmax, 30);
+    await settle(page);
+    assert.equal((await fieldValues(page)).udmax, 30);
+    await press(page, 'Verteilung');
+    assert.equal(await page.$$eval('#valueRows tr', (rows) => rows.length), 31);
+    assert.equal(await page.$eval('#lbldiamax', (label) => label.textContent), '30');
+    await page.close();
+  });
+
+  it('keeps a number typed during a computation, and the clicks after it use it', async () => {
+    const { page } = await openPage(browser, desktop);
+    await setDice(page, [9, 9, 9, 9, 9, 9]);
+    await page.evaluate(() => {
+      for (let i = 0; i < 3; ++i) {
+        document.getElementById('btncalc').click();
+      }
+    });
+    const field = await control(page, 'Würfelergebnis', 'spinbutton');
+    await field.focus();
+    await field.evaluate((input) => input.select());
+    await page.keyboard.type('150');
+    // An answer arriving while the field is typed in leaves the text alone.
+    await settle(page);
+    assert.equal(await field.evaluate((input) => input.value), '150');
+    await page.keyboard.press('Enter');
+    await press(page, 'Einzelwert');
+    assert.equal(
+      await statusText(page),
+      qzcalc('single', '--dice', '9,9,9,9,9,9', '--threshold', '150', '--decimal-separator', ',')
+        .toString()
+        .trimEnd(),
+    );
+    await page.close();
+  });
+});
+
+// The first screen of a phone: what a player looks up all evening, without a scroll.
+describe('the first screen of a phone', () => {
+  // Each row: the viewport, and the controls whose whole box must lie within it, on top.
+  const screens = [
+    { name: 'upright, 360 x 640', viewport: { ...phone, height: 640 }, needed: ['udTS', 'udS', 'btncalc', 'btndraw', 'lblP'] },
+    { name: 'on its side, 640 x 360', viewport: { ...phone, width: 640, height: 360 }, needed: ['btncalc', 'lblP'] },
+  ];
+  for (const screen of screens) {
+    it(`shows the inputs, the commands and the answer ${screen.name}`, async () => {
+      const { page } = await openPage(browser, screen.viewport);
+      await setField(page, 'Trefferstufe', 10);
+      await press(page, 'Einzelwert');
+      await page.evaluate(() => {
+        document.activeElement.blur();
+        window.scrollTo(0, 0);
+      });
+      const boxes = await page.evaluate((ids) => ids.map((id) => {
+        const element = document.getElementById(id);
+        const box = element.getBoundingClientRect();
+        const top = document.elementFromPoint(box.left + box.width / 2, box.top + box.height / 2);
+        return {
+          id,
+          inside: box.top >= 0 && box.left >= 0 && box.bottom <= innerHeight && box.right <= innerWidth,
+          onTop: top !== null && (top === element || element.contains(top)),
+        };
+      }), screen.needed);
+      assert.deepEqual(boxes.filter((box) => !box.inside || !box.onTop), []);
+      assert.equal(await statusText(page), 'P(X>10)=0,4');
+      // The menu's commands wait behind one button, which shows them.
+      const menu = ['#exportName', '#Diagrammexportieren1', '#Info1', '#share'];
+      const visible = () => Promise.all(menu.map(async (selector) => (await page.$(selector)).isVisible()));
+      assert.deepEqual(await visible(), [false, false, false, false]);
+      await press(page, 'Menü');
+      assert.deepEqual(await visible(), [true, true, true, true]);
+      await page.close();
+    });
+  }
+
+  it('keeps the window\'s layout on a desktop: the menu on top, no menu button', async () => {
+    const { page } = await openPage(browser, desktop);
+    const layout = await page.evaluate(() => ({
+      menuButton: getComputedStyle(document.getElementById('menuButton')).display,
+      menuBottom: document.getElementById('menu').getBoundingClientRect().bottom,
+      stepTop: document.getElementById('udTS').getBoundingClientRect().top,
+      resultPosition: getComputedStyle(document.querySelector('.result')).position,
+    }));
+    assert.equal(layout.menuButton, 'none');
+    assert.ok(layout.menuBottom <= layout.stepTop, JSON.stringify(layout));
+    assert.equal(layout.resultPosition, 'static');
+    await page.close();
+  });
+
+  for (const viewport of [{ ...phone, height: 640 }, { ...phone, width: 640, height: 360 }, desktop]) {
+    it(`does not shift its layout while it loads at ${viewport.width} x ${viewport.height}`, async () => {
+      const page = await browser.newPage();
+      await page.setViewport(viewport);
+      await page.evaluateOnNewDocument(() => {
+        window.qzShifts = [];
+        new PerformanceObserver((list) => {
+          for (const entry of list.getEntries()) {
+            window.qzShifts.push(entry.value);
+          }
+        }).observe({ type: 'layout-shift', buffered: true });
+      });
+      await page.goto(pageUrl, { waitUntil: 'load', timeout: 20000 });
+      await page.waitForSelector('html[data-warm]', { timeout: 20000 });
+      await settle(page);
+      await new Promise((resolve) => setTimeout(resolve, 200));
+      assert.deepEqual(await page.evaluate(() => window.qzShifts), []);
+      await page.close();
+    });
+  }
+});
+
+// The pointer marks against the ground the strips let through, measured on the screen's
+// pixels, in every colour scheme: at least 3:1.
+describe('the pointer marks', () => {
+  const luminance = ([r, g, b]) => {
+    const linear = (c) => (c / 255 <= 0.04045 ? c / 255 / 12.92 : ((c / 255 + 0.055) / 1.055) ** 2.4);
+    return 0.2126 * linear(r) + 0.7152 * linear(g) + 0.0722 * linear(b);
+  };
+  const contrast = (a, b) => {
+    const [light, dark] = [luminance(a), luminance(b)].sort((x, y) => y - x);
+    return (light + 0.05) / (dark + 0.05);
+  };
+  const schemes = [
+    { name: 'light', features: [{ name: 'prefers-color-scheme', value: 'light' }] },
+    { name: 'dark', features: [{ name: 'prefers-color-scheme', value: 'dark' }] },
+    { name: 'forced colours, dark', features: [{ name: 'prefers-color-scheme', value: 'dark' }, { name: 'forced-colors', value: 'active' }] },
+    { name: 'forced colours, light', features: [{ name: 'prefers-color-scheme', value: 'light' }, { name: 'forced-colors', value: 'active' }] },
+  ];
+  for (const scheme of schemes) {
+    it(`stand out at least 3:1 in ${scheme.name}`, async () => {
+      const { page } = await openPage(browser, desktop);
+      // Through DevTools itself: puppeteer's own check knows no forced-colors.
+      const session = await page.createCDPSession();
+      await session.send('Emulation.setEmulatedMedia', { media: '', features: scheme.features });
+      await setField(page, 'Trefferstufe', 10);
+      await press(page, 'Verteilung');
+      const point = await chartPoint(page, 100, 100);
+      await page.mouse.move(point.x, point.y);
+      await settle(page);
+      await new Promise((resolve) => setTimeout(resolve, 100));
+      const box = await page.$eval('#imgP', (canvas) => {
+        const bounds = canvas.getBoundingClientRect();
+        return { x: bounds.left, y: bounds.top };
+      });
+      // The left strip (5 columns from the canvas's edge) and the bottom one (rows 205 to 210),
+      // as the screen shows them.
+      const shot = await page.screenshot({ encoding: 'base64', clip: { x: box.x, y: box.y, width: 311, height: 211 } });
+      const pixels = await page.evaluate(async (png) => {
+        const image = new Image();
+        image.src = `data:image/png;base64,${png}`;
+        await image.decode();
+        const canvas = document.createElement('canvas');
+        canvas.width = 311;
+        canvas.height = 211;
+        const context = canvas.getContext('2d');
+        context.drawImage(image, 0, 0);
+        return Array.from(context.getImageData(0, 0, 311, 211).data);
+      }, shot);
+      const at = (x, y) => pixels.slice((y * 311 + x) * 4, (y * 311 + x) * 4 + 3);
+      const differs = (a, b) => a.some((c, i) => Math.abs(c - b[i]) > 8);
+      // The left strip's column 2 at the mark's row 100, against its ground lower down; the
+      // bottom strip's row 207 at the mark's column 105 (the chart's 100), against its ground.
+      const checks = [
+        { mark: at(2, 100), ground: at(2, 160) },
+        { mark: at(105, 207), ground: at(200, 207) },
+      ];
+      for (const { mark, ground } of checks) {
+        assert.ok(differs(mark, ground), `no mark to see: ${mark} on ${ground}`);
+        const ratio = contrast(mark, ground);
+        assert.ok(ratio >= 3, `contrast ${ratio.toFixed(2)}:1 of ${mark} on ${ground}`);
+      }
+      await session.detach();
+      await page.close();
+    });
+  }
+});
+
+// The chart from the keyboard: a slider over the table's entries.
+describe('the chart by keyboard', () => {
+  it('moves the readout entry by entry, Home and End to the ends, and says the entry', async () => {
+    const { page } = await openPage(browser, desktop);
+    await setField(page, 'Trefferstufe', 10);
+    await press(page, 'Verteilung');
+    const values = await page.$$eval('#valueRows td', (cells) => cells.map((cell) => cell.textContent));
+    assert.equal(values.length, 21);
+    const slider = await control(page, 'Wahrscheinlichkeitsverteilung', 'slider');
+    await slider.focus();
+    const state = async () => {
+      await settle(page);
+      return {
+        status: await page.$eval('[role="status"]', (status) => status.textContent),
+        now: await slider.evaluate((canvas) => canvas.getAttribute('aria-valuenow')),
+        text: await slider.evaluate((canvas) => canvas.getAttribute('aria-valuetext')),
+        max: await slider.evaluate((canvas) => canvas.getAttribute('aria-valuemax')),
+      };
+    };
+    const expect = (k) => ({ status: `P(X>${k})=${values[k]}`, now: String(k), text: `P(X>${k})=${values[k]}`, max: '20' });
+    // Each row: the keys, then the entry shown.
+    const steps = [
+      { keys: ['Home'], entry: 0 },
+      { keys: ['ArrowRight'], entry: 1 },
+      { keys: ['ArrowRight', 'ArrowRight', 'ArrowUp'], entry: 4 },
+      { keys: ['ArrowLeft', 'ArrowDown'], entry: 2 },
+      { keys: ['PageUp'], entry: 12 },
+      { keys: ['End'], entry: 20 },
+      { keys: ['ArrowRight'], entry: 20 },
+      { keys: ['PageDown', 'PageDown', 'PageDown'], entry: 0 },
+      { keys: ['ArrowLeft'], entry: 0 },
+      { keys: Array(15).fill('ArrowRight'), entry: 15 },
+    ];
+    for (const step of steps) {
+      for (const key of step.keys) {
+        await page.keyboard.press(key);
+      }
+      assert.deepEqual(await state(), expect(step.entry), step.keys.join(' '));
+    }
+    await page.close();
+  });
 });

@@ -13,6 +13,7 @@ let images = null;
 let updates = [];
 let dirtyChart = false;
 let exportName = '';
+let markColor = 0x000000; // the strips' marks: the page's text colour (0xRRGGBB)
 
 const text = (pointer) => (pointer ? Module.UTF8ToString(pointer) : '');
 const idOf = (name) => (controlIds.has(name) ? controlIds.get(name) : -1);
@@ -60,21 +61,24 @@ function chartImages() {
   return { list, left, top, width, height };
 }
 
+// The canvas's R, G, B, A bytes, composed by the core: one copy out of its heap, whose
+// buffer then moves to the page without another.
 function composeChart() {
   const width = images.width;
   const height = images.height;
-  const count = width * height;
-  const out = new Uint8ClampedArray(count * 4);
-  // The core's 0xAARRGGBB words to the canvas's R, G, B, A bytes: one word a pixel, as the
-  // byte order of WebAssembly (little-endian) lays them out.
-  const words = new Uint32Array(out.buffer);
-  const from = Module._qz_chart_area() >>> 2;
-  const pixels = Module.HEAPU32.subarray(from, from + count);
-  for (let i = 0; i < count; ++i) {
-    const value = pixels[i];
-    words[i] = (value & 0xff00ff00) | ((value >>> 16) & 0xff) | ((value & 0xff) << 16);
+  const from = Module._qz_chart_rgba(markColor);
+  const bytes = Module.HEAPU8.slice(from, from + width * height * 4);
+  return { width, height, pixels: new Uint8ClampedArray(bytes.buffer) };
+}
+
+// Where the readout stands in the table, for the chart's slider: the entry, the last one and
+// the readout's text of it; null without a table.
+function readout() {
+  const entry = Module._qz_readout_entry();
+  if (entry < 0) {
+    return null;
   }
-  return { width, height, pixels: out };
+  return { entry, last: Module._qz_table_size() - 1, text: text(Module._qz_readout_text(entry)) };
 }
 
 function tableTexts() {
@@ -122,6 +126,14 @@ function handle(message) {
     case 'pointer':
       Module._qz_pointer(int32(message.x), int32(message.y));
       break;
+    case 'entry':
+      Module._qz_pointer_entry(int32(message.entry));
+      break;
+    case 'marks':
+      markColor = int32(message.color) & 0xffffff;
+      // Shown again where the strips have marks to show.
+      dirtyChart = Module._qz_image_pixels(idOf('imgcy')) !== 0;
+      break;
     case 'menu':
       exportName = String(message.fileName || '');
       Module._qz_menu(int32(message.item));
@@ -150,6 +162,9 @@ function handle(message) {
   }
   if (message.type === 'button' && message.name === 'btndraw') {
     reply.table = tableTexts();
+  }
+  if (['pointer', 'entry', 'button', 'start'].includes(message.type)) {
+    reply.readout = readout();
   }
   updates = [];
   dirtyChart = false;

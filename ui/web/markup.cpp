@@ -5,8 +5,9 @@
 //
 // Placeholders: {{window:N}} {{info:N}} {{menu:N}} {{caption:NAME}} {{place:NAME}}
 // {{text:ID}} (texts/ids.inc) {{export-name}} {{updown:UPDOWN:SHOWN-CAPTION}} {{chart}}
-// {{chart-box-width}} {{chart-width}} {{chart-height}} {{info-lines}}.
+// {{chart-box-width}} {{chart-width}} {{chart-height}} {{info-lines}} {{step-pools}}.
 
+#include "probability/dice.h"
 #include "texts/texts.h"
 #include "window/controls.h"
 #include "window/front_end.h"
@@ -195,6 +196,9 @@ public:
         if (kind == "chart-height") {
             return std::to_string(CanvasBox().height);
         }
+        if (kind == "step-pools") {
+            return StepPools();
+        }
         if (kind == "info-lines") {
             std::string lines;
             for (std::size_t i = 0; i < qz::kInfoLabels.size(); ++i) {
@@ -207,6 +211,21 @@ public:
     }
 
 private:
+    // The step table as JSON rows of six counts, row 0 the lowest step: the page shows a
+    // step's dice with the step at once, as the core will set them.
+    static std::string StepPools() {
+        std::string rows = "[";
+        for (std::int32_t step = qz::kMinStep; step <= qz::kMaxStep; ++step) {
+            const qz::DicePool pool = qz::PoolForStep(step);
+            rows += step == qz::kMinStep ? "[" : ",[";
+            for (std::size_t i = 0; i < pool.size(); ++i) {
+                rows += (i == 0 ? "" : ",") + std::to_string(pool[i]);
+            }
+            rows += "]";
+        }
+        return rows + "]";
+    }
+
     // A label's place in the chart's box, in chart pixels; a right-aligned one by its right
     // edge.
     static std::string Place(ControlId id) {

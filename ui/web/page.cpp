@@ -9,6 +9,7 @@
 #include "probability/dice.h"
 #include "probability/number_text.h"
 #include "window/chart.h"
+#include "window/chart_geometry.h"
 #include "window/controls.h"
 #include "window/front_end.h"
 #include "window/main_window.h"
@@ -27,6 +28,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // clang-format off
 EM_JS(void, qz_view_set_position, (int id, int position), {
@@ -316,6 +318,59 @@ EMSCRIPTEN_KEEPALIVE int qz_pointer(int x, int y) {
     return Guarded([&] { page->logic.PointerMoved(x, y); });
 }
 
+// The readout at entry k of the table (limited to it) from the keyboard: the pointer at the
+// middle of the columns that read k, on the curve's row there, so both marks point at the
+// entry's point of the curve. Nothing without a table.
+EMSCRIPTEN_KEEPALIVE int qz_pointer_entry(int k) {
+    return Guarded([&] {
+        const std::vector<double>& table = page->logic.State().distribution;
+        if (table.empty()) {
+            return;
+        }
+        const qz::RetainedImage& chart = page->logic.Image(ControlId::imgP);
+        const auto last = static_cast<std::int32_t>(table.size() - 1);
+        const std::int32_t entry = std::clamp<std::int32_t>(k, 0, last);
+        std::int32_t first = -1;
+        std::int32_t end = -1;
+        for (std::int32_t x = 0; x < chart.Width(); ++x) {
+            if (qz::ReadoutIndex(chart.Width(), last, x) == entry) {
+                first = first < 0 ? x : first;
+                end = x;
+            }
+        }
+        if (first < 0) {
+            return;
+        }
+        const std::vector<qz::ChartPoint> curve =
+            qz::CurvePoints(chart.Width(), chart.Height(), table, last);
+        const std::int32_t row = static_cast<std::size_t>(entry) < curve.size()
+                                     ? curve[static_cast<std::size_t>(entry)].y
+                                     : chart.Height() / 2;
+        page->logic.PointerMoved((first + end) / 2, std::clamp(row, 0, chart.Height() - 1));
+    });
+}
+
+// The entry under the readout's column, or -1 without a table.
+EMSCRIPTEN_KEEPALIVE int qz_readout_entry() {
+    if (page == nullptr || page->logic.State().distribution.empty()) {
+        return -1;
+    }
+    const qz::CalculatorState& state = page->logic.State();
+    return qz::ReadoutIndex(page->logic.Image(ControlId::imgP).Width(),
+                            static_cast<std::int32_t>(state.distribution.size() - 1),
+                            state.lastMarkX);
+}
+
+// The readout's text of entry k, as the label shows it.
+EMSCRIPTEN_KEEPALIVE const char* qz_readout_text(int k) {
+    if (k < 0 || page == nullptr ||
+        static_cast<std::size_t>(k) >= page->logic.State().distribution.size()) {
+        return nullptr;
+    }
+    const double entry = page->logic.State().distribution[static_cast<std::size_t>(k)];
+    return Handed(qz::ReadoutText(k, qz::WidenToExtended(entry), page->logic.DecimalSeparator()));
+}
+
 EMSCRIPTEN_KEEPALIVE int qz_menu(int item) {
     return Guarded([&] {
         if (item < 0 || static_cast<std::size_t>(item) >= qz::kMainMenu.size()) {
@@ -345,16 +400,47 @@ EMSCRIPTEN_KEEPALIVE const qz::Pixel* qz_image_pixels(int id) {
     return picture != nullptr ? picture->Data() : nullptr;
 }
 
-// The chart's area as the window shows it, transparent where no image has painted: its
-// pixels (0xAARRGGBB, rows from the top), valid until the next call, and its size.
-EMSCRIPTEN_KEEPALIVE const qz::Pixel* qz_chart_area() {
-    static std::optional<qz::Raster> area;
+// The chart's area as a canvas takes it: R, G, B, A bytes, rows from the top, transparent
+// where no image has painted, the strips' marks in markColor (0xRRGGBB): the page's text
+// colour, so that they stand out from the ground the strips let through in every colour
+// scheme. Composed here, not pixel by pixel in the worker's script. Valid until the next call.
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* qz_chart_rgba(int markColor) {
+    static std::vector<std::uint8_t> bytes;
     if (page == nullptr) {
         return nullptr;
     }
-    area.emplace(page->logic.ComposedChartArea(qz::kTransparent));
-    return area->Data();
+    qz::Raster area = page->logic.ComposedChartArea(qz::kTransparent);
+    const qz::Pixel mark = 0xff000000u | (static_cast<qz::Pixel>(markColor) & 0x00ffffffu);
+    for (const ControlId strip : {ControlId::imgcy, ControlId::imgcx}) {
+        const qz::Raster* picture = page->logic.Image(strip).Picture();
+        if (picture == nullptr) {
+            continue;
+        }
+        const qz::Place place = qz::InChartArea(strip);
+        for (std::int32_t y = 0; y < picture->Height(); ++y) {
+            for (std::int32_t x = 0; x < picture->Width(); ++x) {
+                if (!qz::SameColor(picture->At(x, y), qz::kWhite)) {
+                    area.Row(place.y + y)[place.x + x] = mark;
+                }
+            }
+        }
+    }
+    bytes.resize(static_cast<std::size_t>(area.Width()) * static_cast<std::size_t>(area.Height()) *
+                 4);
+    std::size_t at = 0;
+    for (std::int32_t y = 0; y < area.Height(); ++y) {
+        const qz::Pixel* row = area.Row(y);
+        for (std::int32_t x = 0; x < area.Width(); ++x) {
+            const qz::Pixel pixel = row[x];
+            bytes[at++] = static_cast<std::uint8_t>(pixel >> 16);
+            bytes[at++] = static_cast<std::uint8_t>(pixel >> 8);
+            bytes[at++] = static_cast<std::uint8_t>(pixel);
+            bytes[at++] = static_cast<std::uint8_t>(pixel >> 24);
+        }
+    }
+    return bytes.data();
 }
+
 EMSCRIPTEN_KEEPALIVE int qz_chart_area_size(int which) {
     const qz::Place place = qz::ChartAreaPlace();
     return which == 0 ? place.width : place.height;

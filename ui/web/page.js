@@ -1,15 +1,21 @@
 'use strict';
 // The page's thread: it handles the user's input and paints, nothing else. The window's
 // logic runs in a worker (core.js over page.cpp); every event goes there in the order it
-// came, and the worker's answers say what the controls show. The controls are in the HTML
-// from the start, as the window shows them first.
+// came. The controls are the truth: each input shows at once (a step with its dice), and an
+// answer of the worker never puts back what newer input has changed since. The controls are
+// in the HTML from the start, as the window shows them first.
 
 (function () {
   const element = (id) => document.getElementById(id);
   const root = document.documentElement;
   const upDowns = new Map(); // up-down name -> { input, minimum, maximum }
   const valueLabelOf = new Map(); // value label name -> up-down name
-  const kept = new Map(); // up-down name -> the position the core keeps, as last told
+  const kept = new Map(); // up-down name -> its position as the user left it
+  // up-down name -> the number of the last message that changed it: an answer to an older
+  // one no longer says what the control shows.
+  const changedBy = new Map();
+  const stepPools = JSON.parse(element('frmQZ').dataset.stepPools);
+  const firstStep = Number(element('udTS').dataset.min);
   const buttons = ['btncalc', 'btndraw'].map(element);
 
   // --- The worker and the order of events ----------------------------------------------
@@ -39,13 +45,16 @@
   core.addEventListener('message', (event) => {
     const reply = event.data;
     for (const update of reply.updates) {
-      apply(update);
+      apply(update, reply.seq);
     }
     if (reply.chart) {
       chart.paint(reply.chart);
     }
     if (reply.table) {
       showValues(reply.table);
+    }
+    if (reply.readout) {
+      chart.readout(reply.readout, reply.seq);
     }
     if (reply.type === 'button') {
       commands = Math.max(0, commands - 1);
@@ -54,6 +63,8 @@
     if (reply.type === 'start') {
       chart.place(reply.images);
       root.dataset.ready = 'true';
+      // For the speed figures: the moment the page can answer a click.
+      performance.mark('qz-ready');
     }
     if (reply.type === 'warm-up') {
       root.dataset.warm = 'true';
@@ -80,14 +91,14 @@
   }
 
   // --- What the core shows ---------------------------------------------------------------
-  function apply([kind, name, value, extra]) {
+  function apply([kind, name, value, extra], seq) {
     switch (kind) {
       case 'position':
-        showPosition(name, value);
+        showPosition(name, value, seq);
         break;
       case 'caption':
         if (valueLabelOf.has(name)) {
-          showPosition(valueLabelOf.get(name), Number(value));
+          showPosition(valueLabelOf.get(name), Number(value), seq);
         } else if (name === 'lblP') {
           element('lblP').textContent = value;
         } else if (name === 'lbldiamax') {
@@ -116,16 +127,23 @@
     void extra;
   }
 
-  function showPosition(name, position) {
-    const upDown = upDowns.get(name);
-    if (!upDown) {
+  // The core's word on an up-down, unless the user has changed it since the message this
+  // answers; a field being typed in keeps its text.
+  function showPosition(name, position, seq) {
+    if (!upDowns.has(name) || seq < (changedBy.get(name) || 0)) {
       return;
     }
+    show(name, position);
+  }
+
+  function show(name, position) {
+    const { input } = upDowns.get(name);
+    const editing = document.activeElement === input && input.value !== String(kept.get(name));
     kept.set(name, position);
-    if (upDown.input.value !== String(position)) {
-      upDown.input.value = String(position);
+    if (!editing && input.value !== String(position)) {
+      input.value = String(position);
     }
-    upDown.input.setAttribute('aria-valuenow', String(position));
+    input.setAttribute('aria-valuenow', String(position));
   }
 
   function saveExport(bytes, fileName) {
@@ -172,10 +190,25 @@
     return Math.min(maximum, Math.max(minimum, Number(number.digits)));
   }
 
+  // The user's new position: shown at once, and sent; the core, handling the messages in
+  // their order, holds the same once it reaches this one. A changed step also shows its
+  // pool in the dice, as the core sets them. An unchanged position fires no event in the
+  // window, so nothing is sent.
   function setUpDown(name, position) {
     touched = true;
-    kept.set(name, position);
-    send({ type: 'set', name, value: position });
+    if (position === kept.get(name)) {
+      show(name, position);
+      return;
+    }
+    show(name, position);
+    const seq = send({ type: 'set', name, value: position });
+    changedBy.set(name, seq);
+    if (name === 'udTS') {
+      stepPools[position - firstStep].forEach((count, i) => {
+        show(dice[i], count);
+        changedBy.set(dice[i], seq);
+      });
+    }
   }
 
   function commit(name) {
@@ -187,22 +220,18 @@
     }
     const position = clampTyped(number, minimum, maximum);
     input.value = String(position);
-    // Sent even when it seems unchanged: what the page shows may not yet be what the core
-    // keeps after the events before it, and the core fires no event for an unchanged value.
     setUpDown(name, position);
   }
 
+  // One step from the position shown (a typed number counts first, as leaving the field
+  // would), however many steps the core has yet to handle.
   function stepUpDown(name, direction) {
-    touched = true;
-    const { minimum, maximum } = upDowns.get(name);
-    const from = kept.get(name);
-    const to = Math.min(maximum, Math.max(minimum, from + direction));
-    if (to !== from) {
-      // The new position shows at once; the core steps from the position it keeps then.
-      kept.set(name, to);
-      upDowns.get(name).input.value = String(to);
+    const { input, minimum, maximum } = upDowns.get(name);
+    if (input.value !== String(kept.get(name))) {
+      commit(name);
     }
-    send({ type: 'step', name, direction });
+    const from = kept.get(name);
+    setUpDown(name, Math.min(maximum, Math.max(minimum, from + direction)));
   }
 
   function bindUpDown(holder) {
@@ -221,7 +250,6 @@
         commit(name);
       } else if (event.key === 'ArrowUp' || event.key === 'ArrowDown') {
         event.preventDefault();
-        commit(name);
         stepUpDown(name, event.key === 'ArrowUp' ? 1 : -1);
       }
     });
@@ -389,36 +417,43 @@
     canvas.addEventListener('pointerup', release);
     canvas.addEventListener('pointercancel', release);
 
-    // From the keyboard the arrow keys move a pointer over the chart, one column or row a
-    // press (ten with Page Up and Page Down), Home and End to its first and last column.
-    const keyPointer = { x: 1, y: null };
+    // From the keyboard the chart is a slider over the table's entries: the arrow keys move
+    // the readout one entry (Right and Up onwards), Page Up and Page Down ten, Home and End
+    // to the first and the last. Keys pressed faster than the core answers each count.
+    let entry = 0;
+    let lastEntry = -1; // the table's last entry; -1 without a table
+    let entrySent = 0; // the last key's message: answers before it do not move the slider back
     canvas.addEventListener('keydown', (event) => {
-      const lastColumn = plot.width - 1;
-      if (keyPointer.y === null) {
-        keyPointer.y = Math.floor(plot.height / 2);
-      }
-      const moves = {
-        ArrowLeft: [-1, 0],
-        ArrowRight: [1, 0],
-        ArrowUp: [0, -1],
-        ArrowDown: [0, 1],
-        PageUp: [10, 0],
-        PageDown: [-10, 0],
-      };
+      const moves = { ArrowLeft: -1, ArrowDown: -1, ArrowRight: 1, ArrowUp: 1, PageUp: 10, PageDown: -10 };
+      let to;
       if (event.key in moves) {
-        const [dx, dy] = moves[event.key];
-        keyPointer.x = Math.min(lastColumn, Math.max(1, keyPointer.x + dx));
-        keyPointer.y = Math.min(plot.height - 2, Math.max(0, keyPointer.y + dy));
+        to = entry + moves[event.key];
       } else if (event.key === 'Home') {
-        keyPointer.x = 1;
+        to = 0;
       } else if (event.key === 'End') {
-        keyPointer.x = lastColumn;
+        to = lastEntry;
       } else {
         return;
       }
       event.preventDefault();
-      send({ type: 'pointer', x: keyPointer.x, y: keyPointer.y });
+      if (lastEntry < 0) {
+        return;
+      }
+      entry = Math.min(lastEntry, Math.max(0, to));
+      entrySent = send({ type: 'entry', entry });
     });
+
+    // The entry under the readout, as the core tells it after a move or a new table: the
+    // slider's value, which a screen reader speaks as the readout's text.
+    function readout(at, seq) {
+      lastEntry = at.last;
+      if (seq >= entrySent) {
+        entry = at.entry;
+      }
+      canvas.setAttribute('aria-valuemax', String(at.last));
+      canvas.setAttribute('aria-valuenow', String(at.entry));
+      canvas.setAttribute('aria-valuetext', at.text);
+    }
 
     let ratio = window.devicePixelRatio || 1;
     const watchRatio = () => {
@@ -432,7 +467,7 @@
     };
     watchRatio();
     window.addEventListener('resize', layOut);
-    return { paint, layOut, laidOut: () => laidOut, place, scale: () => scale };
+    return { paint, layOut, laidOut: () => laidOut, place, scale: () => scale, readout };
   })();
 
   // The chart's text alternative: the table of the last distribution. Its rows are kept and
@@ -488,7 +523,15 @@
     for (const part of hash.replace(/^#/, '').split('&')) {
       const at = part.indexOf('=');
       if (at > 0) {
-        fields.set(part.slice(0, at), part.slice(at + 1));
+        // Percent-encoded as some apps pass links on ("w=0%2C1%2C0..."); a broken escape
+        // leaves the value as it is, which then is passed over.
+        let value = part.slice(at + 1);
+        try {
+          value = decodeURIComponent(value);
+        } catch {
+          // kept as given
+        }
+        fields.set(part.slice(0, at), value);
       }
     }
     const setTyped = (name, text) => {
@@ -580,14 +623,44 @@
       element('frmInfo').close();
     }
   });
+  // A fragment opened while the page is shown: its values, then the address anew from the
+  // controls, also where it held nothing usable ("#foo") and so changed none of them.
   window.addEventListener('hashchange', () => {
     if (location.hash !== fragmentShown) {
       fragmentShown = location.hash;
       touched = true;
       openFragment(location.hash);
+      followFragment();
     }
   });
   window.addEventListener('languagechange', () => send({ type: 'language', language: navigator.language }));
+
+  // On a phone the menu's commands wait behind one button (page.css shows which).
+  const menuButton = element('menuButton');
+  menuButton.addEventListener('click', () => {
+    const open = menuButton.getAttribute('aria-expanded') !== 'true';
+    menuButton.setAttribute('aria-expanded', String(open));
+    element('frmQZ').classList.toggle('menu-open', open);
+  });
+
+  // The strips' marks in the page's text colour, which stands out from the page's ground in
+  // every scheme: dark on the light one, light on the dark one, the system's under forced
+  // colours. Black, as in the window, on the light ground.
+  let markColor = 0x000000;
+  function followMarkColor() {
+    const match = /rgba?\((\d+),\s*(\d+),\s*(\d+)/.exec(getComputedStyle(element('chart')).color);
+    if (!match) {
+      return;
+    }
+    const color = (Number(match[1]) << 16) | (Number(match[2]) << 8) | Number(match[3]);
+    if (color !== markColor) {
+      markColor = color;
+      send({ type: 'marks', color });
+    }
+  }
+  for (const query of ['(prefers-color-scheme: dark)', '(forced-colors: active)']) {
+    window.matchMedia(query).addEventListener('change', followMarkColor);
+  }
 
   send({ type: 'start', language: navigator.language });
   if (location.hash.length > 1) {
@@ -601,13 +674,46 @@
     if (!chart.laidOut()) {
       chart.layOut();
     }
+    followMarkColor();
   });
 
   // Served from a web host, the site keeps its files for offline use (sw.js); the one-file
   // page needs no such thing.
   if (!element('coreSource') && 'serviceWorker' in navigator && location.protocol !== 'file:') {
     window.addEventListener('load', () => {
-      navigator.serviceWorker.register('sw.js').catch((error) => console.warn(error.message));
+      navigator.serviceWorker.register('sw.js').then(offerUpdates, (error) => console.warn(error.message));
+    });
+  }
+
+  // A new build waits until the user asks for it: one line with a button, and nothing
+  // reloads by itself. The first install (no build controls the page yet) is no update.
+  let reloading = false;
+  function offerUpdates(registration) {
+    const offer = (worker) => {
+      if (!navigator.serviceWorker.controller) {
+        return;
+      }
+      element('update').hidden = false;
+      element('reload').onclick = () => {
+        reloading = true;
+        worker.postMessage({ type: 'take-over' });
+      };
+    };
+    if (registration.waiting) {
+      offer(registration.waiting);
+    }
+    registration.addEventListener('updatefound', () => {
+      const worker = registration.installing;
+      worker?.addEventListener('statechange', () => {
+        if (worker.state === 'installed') {
+          offer(worker);
+        }
+      });
+    });
+    navigator.serviceWorker.addEventListener('controllerchange', () => {
+      if (reloading) {
+        location.reload();
+      }
     });
   }
 
