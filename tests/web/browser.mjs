@@ -29,13 +29,18 @@ const types = {
 };
 
 // A static host for a folder on 127.0.0.1, on a port the system picks; stop() ends it and
-// every connection it holds. Counts the requests it answered.
-export async function serve(folder) {
+// every connection it holds. Counts the requests it answered. With redirectIndex, it sends
+// every ".../index.html" on to its folder, as many hosts do.
+export async function serve(folder, { redirectIndex = false } = {}) {
   const sockets = new Set();
   const served = { requests: 0 };
   const server = http.createServer((request, response) => {
     ++served.requests;
     const name = decodeURIComponent(new URL(request.url, 'http://host').pathname);
+    if (redirectIndex && name.endsWith('/index.html')) {
+      response.writeHead(301, { Location: name.slice(0, -'index.html'.length) }).end();
+      return;
+    }
     let file = path.join(folder, path.normalize(name));
     if (!file.startsWith(path.resolve(folder))) {
       response.writeHead(403).end();
@@ -83,14 +88,19 @@ export async function settle(page) {
 export const phone = { width: 360, height: 740, isMobile: true, hasTouch: true, deviceScaleFactor: 3 };
 export const desktop = { width: 1280, height: 900, deviceScaleFactor: 1 };
 
-export async function launch(language = 'de-DE') {
+// launch(language, { wrapper, env }): through a wrapper that execs the browser (given as
+// QZ_CHROMIUM in its environment), with more variables for it.
+export async function launch(language = 'de-DE', { wrapper = null, env = {} } = {}) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'qz-chromium-'));
+  const chromium = process.env.QZ_CHROMIUM || '/usr/bin/chromium';
   const browser = await puppeteer.launch({
-    executablePath: process.env.QZ_CHROMIUM || '/usr/bin/chromium',
+    executablePath: wrapper || chromium,
+    env: { ...process.env, ...env, QZ_CHROMIUM: chromium },
     headless: true,
     args: [
       '--headless',
-      '--no-sandbox',
+      // The sandbox refuses to start as root, and only there is it left out.
+      ...(process.getuid?.() === 0 ? ['--no-sandbox'] : []),
       '--disable-gpu',
       '--disable-quic',
       '--no-first-run',

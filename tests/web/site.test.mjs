@@ -52,6 +52,7 @@ function secondBuild(into, change) {
     `-DMANIFEST=${path.join(webBuild, 'manifest.webmanifest')}`,
     `-DCORE_DIR=${path.join(webBuild, 'core-site')}`,
     `-DICONS=${path.join(webSource, '..', '..', 'data', 'icons', 'web')}`,
+    `-DSCREENSHOTS=${path.join(webSource, '..', '..', 'data', 'web-screenshots')}`,
     `-DOUTPUT=${into}`,
     '-DSTEP=site',
     '-P',
@@ -257,6 +258,8 @@ describe('the address and fast input', () => {
     { name: 'malformed values are passed over', hash: '#ts=abc&w=1,2&s=7.5&max=1e2', fields: [3, 1, 0, 0, 0, 0, 0, 10, 20] },
     { name: 'unknown keys and junk are passed over', hash: '#foo=1&&=&s=%ZZ&max=50', fields: [3, 1, 0, 0, 0, 0, 0, 10, 50] },
     { name: 'no fragment at all', hash: '#', fields: [3, 1, 0, 0, 0, 0, 0, 10, 20] },
+    { name: 'percent-encoded commas', hash: '#ts=4&w=0%2C1%2C0%2C1%2C0%2C2&s=17&max=33', fields: [4, 0, 1, 0, 1, 0, 2, 17, 33] },
+    { name: 'everything percent-encoded', hash: '#ts=%31%30&w=1%2c2%2C3%2C4%2C5%2C6', fields: [10, 1, 2, 3, 4, 5, 6, 10, 20] },
   ];
   const order = ['udTS', 'udw4', 'udw6', 'udw8', 'udw10', 'udw12', 'udw20', 'udS', 'udmax'];
   it('takes the fragment\'s values through the controls\' own rules', async () => {
@@ -272,6 +275,35 @@ describe('the address and fast input', () => {
       await page.close();
     }
     usePageUrl(host.url);
+  });
+
+  it('follows the controls again after a fragment with nothing usable in it', async () => {
+    // Opened so: the address is the controls' at once.
+    usePageUrl(`${host.url}#foo`);
+    const { page } = await openPage(browser, desktop);
+    usePageUrl(host.url);
+    await settle(page);
+    assert.equal(await page.evaluate(() => location.hash), '#ts=3&w=1,0,0,0,0,0&s=10&max=20');
+    // Typed into the address while the page is shown, then a change.
+    await setField(page, 'Trefferstufe', 10);
+    await page.evaluate(() => {
+      location.hash = '#foo';
+    });
+    await page.waitForFunction(() => location.hash !== '#foo', { timeout: 5000 });
+    assert.equal(await page.evaluate(() => location.hash), '#ts=10&w=0,1,0,1,0,0&s=10&max=20');
+    await page.evaluate(() => {
+      location.hash = '#foo';
+    });
+    await setField(page, 'Würfelergebnis', 12);
+    assert.equal(await page.evaluate(() => location.hash), '#ts=10&w=0,1,0,1,0,0&s=12&max=20');
+    // The shared address gives the pool shown.
+    usePageUrl(await page.evaluate(() => location.href));
+    const { page: tab } = await openPage(browser, phone);
+    usePageUrl(host.url);
+    await press(tab, 'Einzelwert');
+    assert.equal(await statusText(tab), 'P(X>12)=0,256666666666667');
+    await tab.close();
+    await page.close();
   });
 
   it('shares the address, or copies it and says so', async () => {
@@ -363,5 +395,178 @@ describe('the address and fast input', () => {
     assert.deepEqual(fast.table, slow.table);
     assert.equal(fast.hash, slow.hash);
     assert.ok(fast.pixels === slow.pixels, 'the charts differ');
+  });
+});
+
+// The site's own files, as a browser and a launcher read them.
+describe('the site\'s files', () => {
+  it('logs nothing on a first visit', async () => {
+    const host = await serve(sitePath);
+    usePageUrl(host.url);
+    const context = await browser.createBrowserContext();
+    try {
+      const page = await context.newPage();
+      const messages = [];
+      page.on('console', (message) => messages.push(`${message.type()}: ${message.text()}`));
+      page.on('pageerror', (error) => messages.push(`error: ${error.message}`));
+      await page.setViewport(phone);
+      await page.goto(host.url, { waitUntil: 'load', timeout: 20000 });
+      await page.waitForSelector('html[data-warm]', { timeout: 20000 });
+      await offlineReady(page);
+      await page.reload({ waitUntil: 'load', timeout: 20000 });
+      await page.waitForSelector('html[data-warm]', { timeout: 20000 });
+      await new Promise((resolve) => setTimeout(resolve, 500));
+      assert.deepEqual(messages, []);
+      await page.close();
+    } finally {
+      await context.close();
+      await host.stop();
+    }
+  });
+
+  it('opens index.html from a host that sends it on to the folder, online and offline', async () => {
+    const host = await serve(sitePath, { redirectIndex: true });
+    const context = await browser.createBrowserContext();
+    try {
+      usePageUrl(`${host.url}index.html`);
+      const { page } = await openPage(context, phone);
+      await offlineReady(page);
+      // Now the service worker answers the navigation to index.html from its cache.
+      for (const offline of [false, true]) {
+        if (offline) {
+          await page.setOfflineMode(true).catch(() => {});
+        }
+        await page.goto(`${host.url}index.html#ts=10`, { waitUntil: 'load', timeout: 20000 });
+        await page.waitForSelector('html[data-ready]', { timeout: 20000 });
+        await press(page, 'Einzelwert');
+        assert.equal(await statusText(page), 'P(X>10)=0,4', offline ? 'offline' : 'online');
+      }
+      await page.close();
+    } finally {
+      await context.close();
+      await host.stop();
+    }
+  });
+
+  it('names two copies in two folders of one host as two apps', async () => {
+    const parent = fs.mkdtempSync(path.join(os.tmpdir(), 'qz-folders-'));
+    copyFolder(sitePath, path.join(parent, 'a'));
+    copyFolder(sitePath, path.join(parent, 'b'));
+    const host = await serve(parent);
+    try {
+      const ids = [];
+      for (const folder of ['a', 'b']) {
+        usePageUrl(`${host.url}${folder}/`);
+        const { page } = await openPage(browser, phone);
+        const session = await page.createCDPSession();
+        const appId = await until('the manifest', () => session.send('Page.getAppId').then((answer) => answer.appId || null));
+        ids.push(appId);
+        await session.detach();
+        await page.close();
+      }
+      assert.deepEqual(ids, [`${host.url}a/`, `${host.url}b/`]);
+    } finally {
+      await host.stop();
+      fs.rmSync(parent, { recursive: true, force: true });
+    }
+  });
+
+  it('keeps the maskable icon\'s picture in the safe circle and shows narrow and wide screenshots', async () => {
+    const host = await serve(sitePath);
+    usePageUrl(host.url);
+    try {
+      const { page } = await openPage(browser, desktop);
+      const manifest = await (await fetch(new URL('manifest.webmanifest', host.url))).json();
+      const decode = (src) => page.evaluate(async (url) => {
+        const image = new Image();
+        image.src = url;
+        await image.decode();
+        const canvas = document.createElement('canvas');
+        canvas.width = image.naturalWidth;
+        canvas.height = image.naturalHeight;
+        const context = canvas.getContext('2d');
+        context.drawImage(image, 0, 0);
+        return { width: canvas.width, height: canvas.height, data: Array.from(context.getImageData(0, 0, canvas.width, canvas.height).data) };
+      }, src);
+      const icon = manifest.icons.find((each) => each.purpose === 'maskable');
+      const { width, data } = await decode(icon.src);
+      // The safe zone: the circle of 40 % of the size around the middle. Outside it, only
+      // the tile's ground.
+      const ground = data.slice(0, 4);
+      let outside = 0;
+      let inside = 0;
+      for (let y = 0; y < width; ++y) {
+        for (let x = 0; x < width; ++x) {
+          const at = (y * width + x) * 4;
+          const other = [0, 1, 2, 3].some((i) => Math.abs(data[at + i] - ground[i]) > 2);
+          const r = Math.hypot(x + 0.5 - width / 2, y + 0.5 - width / 2);
+          if (other && r > 0.4 * width) {
+            ++outside;
+          }
+          if (other && r <= 0.4 * width) {
+            ++inside;
+          }
+        }
+      }
+      assert.equal(outside, 0, 'pixels of the picture beyond the safe circle');
+      assert.ok(inside > width * width * 0.1, 'the picture is missing');
+      const shots = Object.fromEntries(manifest.screenshots.map((shot) => [shot.form_factor, shot]));
+      assert.deepEqual(Object.keys(shots).sort(), ['narrow', 'wide']);
+      for (const [factor, shot] of Object.entries(shots)) {
+        const image = await decode(shot.src);
+        assert.equal(`${image.width}x${image.height}`, shot.sizes, factor);
+        assert.equal(image.width < image.height, factor === 'narrow', factor);
+        assert.ok(shot.label, factor);
+      }
+      await page.close();
+    } finally {
+      await host.stop();
+    }
+  });
+
+  it('says in one line that a new build waits, and loads it only when asked', async () => {
+    const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'qz-site-'));
+    copyFolder(sitePath, folder);
+    const host = await serve(folder);
+    usePageUrl(host.url);
+    const context = await browser.createBrowserContext();
+    try {
+      const { page } = await openPage(context, phone);
+      await offlineReady(page);
+      assert.equal(await page.$eval('#update', (line) => line.hidden), true);
+      const second = fs.mkdtempSync(path.join(os.tmpdir(), 'qz-site-'));
+      secondBuild(second, (sources) =>
+        fs.appendFileSync(path.join(sources, 'page.css'), '\n.second-build {\n  order: 1;\n}\n'),
+      );
+      fs.rmSync(folder, { recursive: true, force: true });
+      copyFolder(second, folder);
+      fs.rmSync(second, { recursive: true, force: true });
+      await page.evaluate(() => {
+        window.qzSamePage = true;
+      });
+      await page.evaluate(async () => (await navigator.serviceWorker.getRegistration()).update());
+      const line = await until('the line about the new build', () =>
+        page.$eval('#update', (each) => (each.hidden ? null : each.textContent.replace(/\s+/g, ' ').trim())),
+      );
+      assert.equal(line, 'Neue Version verfügbar – Neu laden');
+      // Nothing reloads by itself.
+      await new Promise((resolve) => setTimeout(resolve, 1000));
+      assert.equal(await page.evaluate(() => window.qzSamePage), true);
+      const css = () => page.evaluate(async () => (await fetch('page.css')).text());
+      assert.ok(!(await css()).includes('second-build'));
+      await Promise.all([
+        page.waitForNavigation({ waitUntil: 'load', timeout: 20000 }),
+        press(page, 'Neu laden').catch(() => {}),
+      ]);
+      await page.waitForSelector('html[data-ready]', { timeout: 20000 });
+      assert.equal(await page.evaluate(() => window.qzSamePage), undefined);
+      assert.ok((await css()).includes('second-build'), 'still the old build');
+      assert.equal(await page.$eval('#update', (each) => each.hidden), true);
+      await page.close();
+    } finally {
+      await host.stop();
+      await context.close();
+      fs.rmSync(folder, { recursive: true, force: true });
+    }
   });
 });

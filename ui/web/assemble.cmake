@@ -34,7 +34,7 @@ else()
     file(MAKE_DIRECTORY ${OUTPUT}/icons)
     read_file(${FILLED} html)
     string(REPLACE "<!-- head -->"
-        "<link rel=\"manifest\" href=\"manifest.webmanifest\">\n<meta name=\"theme-color\" content=\"#2f4f8f\">\n<link rel=\"icon\" href=\"icons/icon-192.png\" type=\"image/png\">\n<link rel=\"apple-touch-icon\" href=\"icons/icon-192.png\">\n<link rel=\"stylesheet\" href=\"page.css\">\n<link rel=\"preload\" href=\"core.js\" as=\"worker\">"
+        "<link rel=\"manifest\" href=\"manifest.webmanifest\">\n<meta name=\"theme-color\" content=\"#2f4f8f\">\n<link rel=\"icon\" href=\"icons/icon-192.png\" type=\"image/png\">\n<link rel=\"apple-touch-icon\" href=\"icons/icon-192.png\">\n<link rel=\"stylesheet\" href=\"page.css\">"
         html "${html}")
     string(REPLACE "<!-- body -->" "<script src=\"page.js\"></script>" html "${html}")
     file(WRITE ${OUTPUT}/index.html "${html}")
@@ -50,6 +50,11 @@ else()
         FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
     foreach(icon icon-192.png icon-512.png icon-maskable-512.png)
         configure_file(${ICONS}/${icon} ${OUTPUT}/icons/${icon} COPYONLY
+        FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+    endforeach()
+    # The pictures of the richer install sheet (the manifest's "screenshots").
+    foreach(shot narrow.png wide.png)
+        configure_file(${SCREENSHOTS}/${shot} ${OUTPUT}/screenshots/${shot} COPYONLY
         FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
     endforeach()
     # Every file but the service worker, sorted; the build's name is the hash of their names

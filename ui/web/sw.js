@@ -1,16 +1,39 @@
 // The site's service worker: every file of one build in one cache, named by the build's
 // content hash; answers from that cache first. A new build installs beside the running one
-// and takes over at the next start, when no page of the old one is open any more, so a page
-// never mixes two builds' files. On taking over it deletes the older caches.
+// and takes over at the next start, when no page of the old one is open any more, or when
+// the page's user asks for it; so a page never mixes two builds' files. On taking over it
+// deletes the older caches.
 'use strict';
 const cacheName = 'qz-@BUILD_HASH@';
 const files = [@FILES@];
 
+// A response the browser got through a redirect (a host that sends index.html on to the
+// folder) must not answer a navigation: the browser refuses it. Its body is kept as a
+// response of its own.
+async function unredirected(response) {
+  if (!response.redirected) {
+    return response;
+  }
+  return new Response(await response.blob(), {
+    status: response.status,
+    statusText: response.statusText,
+    headers: response.headers,
+  });
+}
+
 self.addEventListener('install', (event) => {
   event.waitUntil(
     caches.open(cacheName).then((cache) =>
-      // Past the browser's HTTP cache: the files must be this build's.
-      cache.addAll(files.map((file) => new Request(file, { cache: 'reload' }))),
+      Promise.all(
+        files.map(async (file) => {
+          // Past the browser's HTTP cache: the files must be this build's.
+          const response = await fetch(new Request(file, { cache: 'reload' }));
+          if (!response.ok) {
+            throw new Error(`${file}: ${response.status}`);
+          }
+          await cache.put(file, await unredirected(response));
+        }),
+      ),
     ),
   );
 });
@@ -24,6 +47,13 @@ self.addEventListener('activate', (event) => {
       )
       .then(() => self.clients.claim()),
   );
+});
+
+// The page's button "Neu laden": this build takes over now.
+self.addEventListener('message', (event) => {
+  if (event.data && event.data.type === 'take-over') {
+    self.skipWaiting();
+  }
 });
 
 self.addEventListener('fetch', (event) => {
