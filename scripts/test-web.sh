@@ -4,9 +4,10 @@
 # natively), installs puppeteer-core and lighthouse from the committed lock file, and runs in
 # Debian's headless Chromium: the page tests (tests/web/page.test.mjs) on the one-file page
 # from file:// and again on the site from 127.0.0.1, and the site's own tests
-# (tests/web/site.test.mjs); then prints the site's speed at CPU throttling x1, x4 and x6
-# against the native build's, and Lighthouse's scores (tests/web/speed.mjs), which judges
-# nothing. Exits non-zero on any failed test.
+# (tests/web/site.test.mjs); then prints the site's speed at full speed, with the page's
+# thread slowed x4 and with the whole browser held to 25 % of one core by a cgroup, against
+# the native build's, and Lighthouse's scores (tests/web/speed.mjs), which judges nothing.
+# Exits non-zero on any failed test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
