@@ -22,7 +22,7 @@ else
     build=$root/build-windows
     cmake --preset windows >&2
 fi
-cmake --build "$build" --parallel "$(nproc)" --target pQZ qzcalc >&2
+cmake --build "$build" --parallel "$(nproc)" --target pQZ qzcalc qz_installer_texts >&2
 exe=$build/ui/win32/pQZ.exe
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 [[ -n $version ]] || { echo "no project version in $build/CMakeCache.txt" >&2; exit 1; }
@@ -51,18 +51,8 @@ touch -d "@$SOURCE_DATE_EPOCH" "$out/files/pQZ.exe"
 zip_file=$out/QZ-Rechner-$version-win64.zip
 # -X: no extra fields (owner, UTC times); the DOS time that is left is local time, so UTC.
 (cd "$out/files" && TZ=UTC zip -q -X -D "$zip_file" pQZ.exe)
-# The installer's texts from the catalog, UTF-8 with the byte-order mark makensis reads it by.
-catalog_text() {
-    sed -n "s/^QZ_TEXT($1, \"\(.*\)\")\$/\1/p" "$root/texts/catalog.inc"
-}
-texts=$out/texts.nsh
-# shellcheck disable=SC2016 # ${PRODUCT} is the installer's define, expanded by makensis
-{
-    printf '\xef\xbb\xbf'
-    echo "!define PRODUCT \"$(catalog_text InfoTitle)\""
-    echo "!define TEXT_INSTALL_RUNNING \"$(catalog_text InstallWhileRunning | sed 's/%s/${PRODUCT}/')\""
-    echo "!define TEXT_UNINSTALL_RUNNING \"$(catalog_text UninstallWhileRunning | sed 's/%s/${PRODUCT}/')\""
-} >"$texts"
+# The installer's texts from the catalog, written by the build (qz_windows_texts).
+texts=$build/ui/win32/texts.nsh
 installer=$out/QZ-Rechner-Setup-$version.exe
 # VIProductVersion takes four numbers.
 numbers=$version.0.0.0

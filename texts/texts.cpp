@@ -77,14 +77,29 @@ std::string_view TextName(TextId id) {
     return kNames.at(static_cast<std::size_t>(id));
 }
 
+std::optional<TextId> TextIdNamed(std::string_view name) {
+    for (std::size_t i = 0; i < kNames.size(); ++i) {
+        if (kNames[i] == name) {
+            return static_cast<TextId>(i);
+        }
+    }
+    return std::nullopt;
+}
+
+std::size_t PlaceholderAt(std::string_view text) {
+    for (std::size_t at = text.find('%'); at != std::string_view::npos && at + 1 < text.size();
+         at = text.find('%', at + 1)) {
+        if (text[at + 1] == 's' || text[at + 1] == 'd') {
+            return at;
+        }
+    }
+    return std::string_view::npos;
+}
+
 std::string TextWith(TextId id, std::string_view value, Column column) {
     const std::string_view text = Text(id, column);
-    std::size_t at = text.find('%');
-    while (at != std::string_view::npos && at + 1 < text.size() && text[at + 1] != 's' &&
-           text[at + 1] != 'd') {
-        at = text.find('%', at + 1);
-    }
-    if (at == std::string_view::npos || at + 1 >= text.size()) {
+    const std::size_t at = PlaceholderAt(text);
+    if (at == std::string_view::npos) {
         return std::string(text);
     }
     std::string out(text.substr(0, at));

@@ -49,8 +49,13 @@ std::string_view ColumnTag(Column column);
 // The text's words in the column.
 std::string_view Text(TextId id, Column column = kFirstColumn);
 
-// The id's name ("MainCaption"), for the catalog's checks and messages about a text.
+// The id's name ("MainCaption"), for the catalog's checks and messages about a text, and the
+// id of a name, for the build's programs that fill templates.
 std::string_view TextName(TextId id);
+std::optional<TextId> TextIdNamed(std::string_view name);
+
+// Where the text's one placeholder ("%s" or "%d") starts; npos for a text without one.
+std::size_t PlaceholderAt(std::string_view text);
 
 // The text with its first "%s" or "%d" replaced by value; a text without one is returned
 // whole.

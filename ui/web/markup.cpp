@@ -1,7 +1,9 @@
 // Fills the page's HTML (page.html) with the window's controls as they stand when the window
 // is first shown, at build time: the captions, the up-downs with their ranges and start
 // positions, the chart's places. So the first paint is already the final layout, and nothing
-// moves when the core arrives. Usage: qz_page_markup TEMPLATE OUTPUT
+// moves when the core arrives. Usage: qz_page_markup TEMPLATE OUTPUT [ID=TEXT]...; an ID=TEXT
+// stands in for the catalog's text of that id in {{text:ID}}, so that a check can send any text
+// through.
 //
 // Placeholders: {{window:N}} {{info:N}} {{menu:N}} {{caption:NAME}} {{place:NAME}}
 // {{text:ID}} (texts/ids.inc) {{export-name}} {{updown:UPDOWN:SHOWN-CAPTION}} {{chart}}
@@ -20,10 +22,12 @@
 #include <iostream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -139,7 +143,7 @@ Box ChartBox() {
 
 class Filler {
 public:
-    Filler() {
+    explicit Filler(std::map<qz::TextId, std::string> given) : given_(std::move(given)) {
         qz::MainWindowLogic logic(view_);
         logic.FormShow();
     }
@@ -157,13 +161,12 @@ public:
             return Escaped(WithoutMark(qz::kMainMenu.at(std::stoul(f.at(1))).caption.Shown()));
         }
         if (kind == "text") {
-            for (std::size_t i = 0; i < qz::kTextCount; ++i) {
-                const auto id = static_cast<qz::TextId>(i);
-                if (qz::TextName(id) == f.at(1)) {
-                    return Escaped(qz::Text(id));
-                }
+            const std::optional<qz::TextId> id = qz::TextIdNamed(f.at(1));
+            if (!id) {
+                throw std::invalid_argument("no text " + f.at(1));
             }
-            throw std::invalid_argument("no text " + f.at(1));
+            const auto given = given_.find(*id);
+            return Escaped(given != given_.end() ? given->second : std::string(qz::Text(*id)));
         }
         if (kind == "export-name") {
             return Escaped(qz::ExportDefaultName());
@@ -269,15 +272,27 @@ private:
                "</span></div>";
     }
 
+    std::map<qz::TextId, std::string> given_;
     RecordingView view_;
 };
 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::cerr << "usage: qz_page_markup TEMPLATE OUTPUT\n";
+    if (argc < 3) {
+        std::cerr << "usage: qz_page_markup TEMPLATE OUTPUT [ID=TEXT]...\n";
         return 2;
+    }
+    std::map<qz::TextId, std::string> given;
+    for (int i = 3; i < argc; ++i) {
+        const std::string_view pair = argv[i];
+        const std::size_t equals = pair.find('=');
+        const std::optional<qz::TextId> id = qz::TextIdNamed(pair.substr(0, equals));
+        if (equals == std::string_view::npos || !id) {
+            std::cerr << "qz_page_markup: not ID=TEXT of the catalog: " << pair << "\n";
+            return 2;
+        }
+        given[*id] = std::string(pair.substr(equals + 1));
     }
     std::ifstream in(argv[1], std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -285,7 +300,7 @@ int main(int argc, char** argv) {
         std::cerr << "qz_page_markup: cannot read " << argv[1] << "\n";
         return 1;
     }
-    const Filler filler;
+    const Filler filler(std::move(given));
     std::string out;
     std::size_t at = 0;
     try {
