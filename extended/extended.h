@@ -94,6 +94,15 @@ inline double NarrowToDouble(long double x) {
 inline std::string HexLiteral(long double x) {
     return HexLiteral(BitsOf(x));
 }
+// The software type's shortcut for a factor that is a power of two; the x87 just multiplies.
+inline long double TimesPowerOfTwo(long double power, long double y) {
+    return power * y;
+}
+inline bool IsPowerOfTwo(long double x) {
+    const ExtendedBits bits = BitsOf(x);
+    return bits.significand == (std::uint64_t{1} << 63) && bits.exponent != 0 &&
+           bits.exponent != kExtendedExponentMax;
+}
 #endif
 
 inline namespace QZ_EXTENDED_NAMESPACE {

@@ -135,24 +135,19 @@ Wide ShiftRightSticky(Wide value, std::int32_t count) {
 // smallest normal exponent, to infinity above the largest.
 SoftExtended RoundAndPack(std::uint32_t sign, std::int32_t exponent, Wide value) {
     if (exponent < 1) {
+        // A subnormal: its top bit clear, it never rounds past all ones; one that rounds up
+        // to 2^63 is the smallest normal number.
         value = ShiftRightSticky(value, 1 - exponent);
-        exponent = 0;
-    }
-    const std::uint64_t up =
-        (value.low >> 63) & (static_cast<std::uint64_t>((value.low << 1) != 0) | (value.high & 1));
-    std::uint64_t significand = value.high + up;
-    if (exponent == 0) {
-        // A subnormal that rounded up to 2^63 is the smallest normal number.
+        const std::uint64_t significand =
+            soft_detail::RoundToNearestEven(value.high, value.low, 0).significand;
         return Make(sign, static_cast<std::uint32_t>(significand >> 63), significand);
     }
-    if (significand == 0) {
-        significand = kTopBit;
-        ++exponent;
-    }
-    if (exponent >= kMaxExponent) {
+    const soft_detail::Magnitude rounded = soft_detail::RoundToNearestEven(
+        value.high, value.low, static_cast<std::uint32_t>(exponent));
+    if (rounded.exponent >= static_cast<std::uint32_t>(kMaxExponent)) {
         return Infinity(sign);
     }
-    return Make(sign, static_cast<std::uint32_t>(exponent), significand);
+    return Make(sign, rounded.exponent, rounded.significand);
 }
 
 } // namespace
@@ -195,7 +190,7 @@ std::uint64_t SoftExtended::TruncatedMagnitude() const {
     return bits.significand >> (63 - e);
 }
 
-SoftExtended SoftExtended::AddSlow(SoftExtended x, SoftExtended y) {
+SoftExtended SoftExtended::AddSlow(SoftExtended x, SoftExtended y) noexcept {
     const ExtendedBits xb = x.Bits();
     const ExtendedBits yb = y.Bits();
     if (IsNanBits(xb) || IsNanBits(yb)) {
@@ -248,7 +243,8 @@ SoftExtended SoftExtended::AddSlow(SoftExtended x, SoftExtended y) {
 }
 
 SoftSum SoftSum::AddedGenerally(std::uint64_t significand, std::uint32_t signExponent,
-                                std::uint64_t termSignificand, std::uint32_t termSignExponent) {
+                                std::uint64_t termSignificand,
+                                std::uint32_t termSignExponent) noexcept {
     const auto value = [](std::uint64_t s, std::uint32_t e) {
         SoftExtended x;
         x.significand_ = s;
@@ -263,7 +259,7 @@ SoftSum SoftSum::AddedGenerally(std::uint64_t significand, std::uint32_t signExp
     return sum;
 }
 
-SoftExtended SoftExtended::MultiplySlow(SoftExtended x, SoftExtended y) {
+SoftExtended SoftExtended::MultiplySlow(SoftExtended x, SoftExtended y) noexcept {
     const ExtendedBits xb = x.Bits();
     const ExtendedBits yb = y.Bits();
     if (IsNanBits(xb) || IsNanBits(yb)) {

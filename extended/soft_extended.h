@@ -74,34 +74,66 @@ struct Magnitude {
     std::uint32_t exponent;
 };
 
-// The sum of two normal magnitudes, rounded once to nearest, ties to even: a with biased
-// exponent e, and b, d places below it (d >= 0). An exponent of kExponentMask or more in the
-// result is an overflow, which the caller takes to the general path.
+// The one rounding of every operation, to nearest, ties to even: the significand `high`, and
+// `low`, the bits below its last place from the top (the top one half a unit). A significand
+// that rounds up past all ones becomes the next power of two, one exponent higher. Whether
+// the exponent is then in range is the caller's to check.
+inline Magnitude RoundToNearestEven(std::uint64_t high, std::uint64_t low, std::uint32_t exponent) {
+    const std::uint64_t up =
+        (low >> 63) & (static_cast<std::uint64_t>((low << 1) != 0) | (high & 1));
+    const std::uint64_t rounded = high + up;
+    const auto wrapped = static_cast<std::uint64_t>(rounded < up);
+    return {rounded | (wrapped << 63), exponent + static_cast<std::uint32_t>(wrapped)};
+}
+
+// b moved d places below the last place of a 64-bit significand: the part that stays within
+// it, and the 64 bits below, from the top. From 65 places on b is below half a unit, which
+// never rounds up, so nothing of it is kept.
+inline Wide ShiftedBelow(std::uint64_t b, std::uint32_t d) {
+    if (d < 64) {
+        return {b >> d, (b << (63 - d)) << 1};
+    }
+    return {0, d == 64 ? b : 0};
+}
+
+// a with biased exponent e plus b, 1 to 63 places below it, both normal, rounded once.
+inline Magnitude AddBelow(std::uint64_t a, std::uint32_t e, std::uint64_t b, std::uint32_t d) {
+    const std::uint64_t sum = a + (b >> d);
+    const std::uint64_t below = b << (64 - d);
+    // A carry out of the top bit: one place more, the lowest bit below kept as a sticky one.
+    const auto carry = static_cast<std::uint64_t>(sum < a);
+    const std::uint64_t high = (sum >> carry) | (carry << 63);
+    const std::uint64_t low = (below >> carry) | (below & carry) | ((sum & carry) << 63);
+    return RoundToNearestEven(high, low, e + static_cast<std::uint32_t>(carry));
+}
+
+// The sum of two normal magnitudes, rounded once: a with biased exponent e, and b, d places
+// below it (d >= 0), in straight-line code for every d. An exponent of kExponentMask or more
+// in the result is an overflow, which the caller takes to the general path.
 inline Magnitude AddMagnitudes(std::uint64_t a, std::uint32_t e, std::uint64_t b, std::uint32_t d) {
-    if (d > 64) {
-        return {a, e}; // the smaller is below half a unit of the larger
+    const Wide moved = ShiftedBelow(b, d);
+    const std::uint64_t sum = a + moved.high;
+    // A carry out of the top bit: one place more, the lowest bit below kept as a sticky one.
+    const auto carry = static_cast<std::uint64_t>(sum < a);
+    const std::uint64_t high = (sum >> carry) | (carry << 63);
+    const std::uint64_t low = (moved.low >> carry) | (moved.low & carry) | ((sum & carry) << 63);
+    return RoundToNearestEven(high, low, e + static_cast<std::uint32_t>(carry));
+}
+
+// The encodings the x87 never makes, read as its operations read them: a pseudo-denormal
+// (exponent 0, top bit set) is the normal number of the same value; an unnormal, pseudo-
+// infinity or pseudo-NaN (exponent not 0, top bit clear), which the x87 refuses as an
+// invalid operand, is the indefinite NaN its operations answer. Every other value is kept.
+// So every SoftExtended has its top bit set exactly where its exponent is not 0, as the
+// fast paths take for granted.
+constexpr ExtendedBits Canonical(ExtendedBits bits) {
+    const bool topBit = (bits.significand & kTopBit) != 0;
+    if (bits.exponent == 0 && topBit) {
+        bits.exponent = 1;
+    } else if (bits.exponent != 0 && !topBit) {
+        bits = {true, kExtendedExponentMax, std::uint64_t{3} << 62};
     }
-    std::uint64_t rest = 0; // the bits of b below a's last place, from the top
-    std::uint64_t shifted = 0;
-    if (d == 64) {
-        rest = b;
-    } else {
-        shifted = b >> d;
-        rest = (b << (63 - d)) << 1;
-    }
-    std::uint64_t sum = a + shifted;
-    if (sum < a) { // a carry out of the top bit: one place more
-        rest = (sum << 63) | (rest >> 1) | (rest & 1);
-        sum = (sum >> 1) | kTopBit;
-        ++e;
-    }
-    const std::uint64_t up = (rest >> 63) & (((rest << 1) != 0) | (sum & 1));
-    std::uint64_t result = sum + up;
-    if (result == 0) { // rounded up to the next power of two
-        result = kTopBit;
-        ++e;
-    }
-    return {result, e};
+    return bits;
 }
 
 } // namespace soft_detail
@@ -137,7 +169,9 @@ public:
     // A long double would be narrowed to double first (and has 113 bits on some machines).
     SoftExtended(long double) = delete;
 
-    static constexpr SoftExtended FromBits(const ExtendedBits& bits) {
+    // Through soft_detail::Canonical: an unnormal becomes the indefinite NaN.
+    static constexpr SoftExtended FromBits(const ExtendedBits& given) {
+        const ExtendedBits bits = soft_detail::Canonical(given);
         SoftExtended x;
         x.significand_ = bits.significand;
         x.signExponent_ =
@@ -175,6 +209,8 @@ public:
         return x + -y;
     }
     friend SoftExtended operator*(SoftExtended x, SoftExtended y);
+    friend SoftExtended TimesPowerOfTwo(SoftExtended power, SoftExtended y);
+    friend bool IsPowerOfTwo(const SoftExtended& x);
     friend SoftExtended operator/(SoftExtended x, SoftExtended y);
 
     SoftExtended& operator+=(const SoftExtended& y) { return *this = *this + y; }
@@ -206,8 +242,9 @@ private:
 
     std::uint64_t TruncatedMagnitude() const;
 
-    static SoftExtended AddSlow(SoftExtended x, SoftExtended y);
-    static SoftExtended MultiplySlow(SoftExtended x, SoftExtended y);
+    // Out of line and noexcept: no unwinding around the calls on the fast paths.
+    static SoftExtended AddSlow(SoftExtended x, SoftExtended y) noexcept;
+    static SoftExtended MultiplySlow(SoftExtended x, SoftExtended y) noexcept;
 
     friend class SoftSum;
 
@@ -257,7 +294,7 @@ inline SoftExtended operator+(SoftExtended x, SoftExtended y) {
         const std::uint64_t half = b & 1;
         const std::uint64_t difference = a - (b >> 1) - half; // plus half a unit
         if ((difference & kTopBit) != 0) {
-            result = difference + (half & difference); // a tie goes to the even neighbour
+            result = soft_detail::RoundToNearestEven(difference, half << 63, e).significand;
         } else {
             const std::uint64_t doubled = (difference << 1) | half; // exact, in half units
             const auto zeros = static_cast<std::uint32_t>(std::countl_zero(doubled));
@@ -289,15 +326,12 @@ inline SoftExtended operator+(SoftExtended x, SoftExtended y) {
             low <<= 1;
             --e;
         }
-        const std::uint64_t up = (low >> 63) & (((low << 1) != 0) | (high & 1));
-        result = high + up;
-        if (result == 0) {
-            result = kTopBit;
-            ++e;
-        }
-        if (e == 0) {
+        const soft_detail::Magnitude rounded = soft_detail::RoundToNearestEven(high, low, e);
+        if (rounded.exponent == 0) {
             return SoftExtended::AddSlow(x, y);
         }
+        result = rounded.significand;
+        e = rounded.exponent;
     }
     SoftExtended sum;
     sum.significand_ = result;
@@ -316,24 +350,42 @@ inline SoftExtended operator*(SoftExtended x, SoftExtended y) {
         const std::uint64_t shift = top ^ 1;
         high = (high << shift) | ((low >> 63) & shift);
         low <<= shift;
-        std::int32_t e = static_cast<std::int32_t>(ex + ey + static_cast<std::uint32_t>(top)) -
-                         kExtendedExponentBias;
-        const std::uint64_t up = (low >> 63) & (((low << 1) != 0) | (high & 1));
-        high += up;
-        if (high == 0) {
-            high = soft_detail::kTopBit;
-            ++e;
-        }
-        if (e >= 1 && e < kExtendedExponentMax) {
+        // Below the normal exponents the unsigned exponent wraps far above them.
+        const std::uint32_t e =
+            ex + ey + static_cast<std::uint32_t>(top) - std::uint32_t{kExtendedExponentBias};
+        const soft_detail::Magnitude rounded = soft_detail::RoundToNearestEven(high, low, e);
+        if (rounded.exponent - 1 < soft_detail::kNormalExponents) {
             SoftExtended product;
-            product.significand_ = high;
+            product.significand_ = rounded.significand;
             product.signExponent_ = static_cast<std::uint16_t>(
-                ((x.signExponent_ ^ y.signExponent_) & soft_detail::kSignBit) |
-                static_cast<std::uint32_t>(e));
+                ((x.signExponent_ ^ y.signExponent_) & soft_detail::kSignBit) | rounded.exponent);
             return product;
         }
     }
     return SoftExtended::MultiplySlow(x, y);
+}
+
+// power · y for a power of two `power` (the probabilities 1/4^n and 1/8^n): a change of y's
+// exponent, exact while the product stays normal; the general product otherwise.
+inline SoftExtended TimesPowerOfTwo(SoftExtended power, SoftExtended y) {
+    const std::uint32_t ey = y.signExponent_ & soft_detail::kExponentMask;
+    // Below the normal exponents the unsigned exponent wraps far above them.
+    const std::uint32_t e = ey + (power.signExponent_ & soft_detail::kExponentMask) -
+                            std::uint32_t{kExtendedExponentBias};
+    if (ey - 1 < soft_detail::kNormalExponents && e - 1 < soft_detail::kNormalExponents) {
+        SoftExtended product;
+        product.significand_ = y.significand_;
+        product.signExponent_ = static_cast<std::uint16_t>(
+            ((power.signExponent_ ^ y.signExponent_) & soft_detail::kSignBit) | e);
+        return product;
+    }
+    return power * y;
+}
+
+// A normal power of two, negative ones included.
+inline bool IsPowerOfTwo(const SoftExtended& x) {
+    return x.significand_ == soft_detail::kTopBit &&
+           (x.signExponent_ & soft_detail::kExponentMask) - 1 < soft_detail::kNormalExponents;
 }
 
 // A sum built term by term, each step the same rounded addition as term + sum. The sum stays
@@ -345,20 +397,22 @@ public:
     constexpr SoftSum() = default; // +0
 
     void Add(SoftExtended term) {
-        std::uint64_t a = significand_;
-        std::uint64_t b = term.significand_;
-        std::uint32_t ea = signExponent_;
-        std::uint32_t eb = term.signExponent_;
-        // A set sign bit puts a negative value outside the normal exponents too.
-        if (ea - 1 < soft_detail::kNormalExponents && eb - 1 < soft_detail::kNormalExponents) {
-            if (eb > ea || (eb == ea && b > a)) {
-                std::swap(a, b);
-                std::swap(ea, eb);
-            }
-            const soft_detail::Magnitude sum = soft_detail::AddMagnitudes(a, ea, b, ea - eb);
-            if (sum.exponent < soft_detail::kExponentMask) {
-                significand_ = sum.significand;
-                signExponent_ = sum.exponent;
+        const std::uint32_t ea = signExponent_;
+        const std::uint32_t eb = term.signExponent_;
+        const std::uint32_t d = ea - eb;
+        // A positive normal term 1 to 63 places below a positive normal sum, the common case,
+        // in straight-line code; from 65 places on it is below half a unit and changes
+        // nothing. A set sign bit puts a negative value outside the normal exponents too.
+        if (eb - 1 < soft_detail::kNormalExponents && ea < soft_detail::kExponentMask) {
+            if (d - 1 < 63) {
+                const soft_detail::Magnitude sum =
+                    soft_detail::AddBelow(significand_, ea, term.significand_, d);
+                if (sum.exponent < soft_detail::kExponentMask) {
+                    significand_ = sum.significand;
+                    signExponent_ = sum.exponent;
+                    return;
+                }
+            } else if (d - 65 < soft_detail::kExponentMask) {
                 return;
             }
         }
@@ -376,7 +430,8 @@ private:
     // Out of line, and on plain numbers rather than objects, so that the sums need not live
     // in memory for the rare call.
     static SoftSum AddedGenerally(std::uint64_t significand, std::uint32_t signExponent,
-                                  std::uint64_t termSignificand, std::uint32_t termSignExponent);
+                                  std::uint64_t termSignificand,
+                                  std::uint32_t termSignExponent) noexcept;
 
     std::uint64_t significand_ = 0;
     std::uint32_t signExponent_ = 0; // as SoftExtended's

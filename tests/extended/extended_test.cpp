@@ -217,7 +217,18 @@ ExtendedBits ParseHexLiteral(std::string_view text) {
     return bits;
 }
 
-enum class Op { kAdd, kSubtract, kMultiply, kDivide, kLess, kEqual, kNarrow, kRound, kIlogb };
+enum class Op {
+    kAdd,
+    kSubtract,
+    kMultiply,
+    kTimesPowerOfTwo, // x a power of two
+    kDivide,
+    kLess,
+    kEqual,
+    kNarrow,
+    kRound,
+    kIlogb
+};
 
 struct EdgeCase {
     const char* name;
@@ -240,6 +251,9 @@ std::string Apply(Op op, const EdgeCase& edge, FromBits fromBits, Widen widen) {
         return HexLiteral(x - y);
     case Op::kMultiply:
         return HexLiteral(x * y);
+    case Op::kTimesPowerOfTwo:
+        EXPECT_TRUE(IsPowerOfTwo(x)) << edge.x;
+        return HexLiteral(TimesPowerOfTwo(x, y));
     case Op::kDivide:
         return HexLiteral(x / y);
     case Op::kLess:
@@ -278,6 +292,8 @@ TEST_P(EdgeCaseTest, X87) {
 constexpr const char* kOne = "0x8p-3";
 constexpr const char* kLargest = "0xf.fffffffffffffffp+16380";
 constexpr const char* kSmallestNormal = "0x8p-16385";
+constexpr const char* kQuarter = "0x8p-5";
+constexpr const char* kEighth = "0x8p-6";
 
 INSTANTIATE_TEST_SUITE_P(
     Operations, EdgeCaseTest,
@@ -332,6 +348,33 @@ INSTANTIATE_TEST_SUITE_P(
         EdgeCase{"ProductOverflows", Op::kMultiply, "0x8p+8189", "-0x8p+8189", "-inf"},
         EdgeCase{"MinusZeroTimesOne", Op::kMultiply, "-0x0p+0", kOne, "-0x0p+0"},
         EdgeCase{"ZeroTimesInfinity", Op::kMultiply, "0x0p+0", "inf", "-nan"},
+        // Products by a power of two, the probabilities 1/4^n and 1/8^n among them: exact
+        // exponent changes in the normal range, the general product at its ends.
+        EdgeCase{"QuarterOfAProbability", Op::kTimesPowerOfTwo, kQuarter, "0xc.ccccccccccccccdp-5",
+                 "0xc.ccccccccccccccdp-7"},
+        EdgeCase{"EighthOfMinusOne", Op::kTimesPowerOfTwo, kEighth, "-0x8p-3", "-0x8p-6"},
+        EdgeCase{"QuarterDownToTheSmallestNormal", Op::kTimesPowerOfTwo, kQuarter, "0x8p-16383",
+                 kSmallestNormal},
+        EdgeCase{"QuarterJustBelowTheSmallestNormalRoundsUpIntoIt", Op::kTimesPowerOfTwo, kQuarter,
+                 "0xf.fffffffffffffffp-16384", kSmallestNormal},
+        EdgeCase{"EighthOfTheSmallestNormalIsSubnormal", Op::kTimesPowerOfTwo, kEighth,
+                 kSmallestNormal, "0x1p-16385"},
+        EdgeCase{"EighthOfANormalIsAnExactSubnormal", Op::kTimesPowerOfTwo, kEighth, "0xcp-16385",
+                 "0x1.8p-16385"},
+        EdgeCase{"EighthRoundsASubnormalTieToEven", Op::kTimesPowerOfTwo, kEighth,
+                 "0xc.00000000000000cp-16385", "0x1.800000000000002p-16385"},
+        EdgeCase{"QuarterOfASubnormal", Op::kTimesPowerOfTwo, kQuarter, "0x4p-16385", "0x1p-16385"},
+        EdgeCase{"SmallestPowerTimesAHalf", Op::kTimesPowerOfTwo, kSmallestNormal, "0x8p-4",
+                 "0x4p-16385"},
+        EdgeCase{"LargestPowerTimesAHalf", Op::kTimesPowerOfTwo, "0x8p+16380", "0x8p-4",
+                 "0x8p+16379"},
+        EdgeCase{"LargestPowerTimesLargestBelowOne", Op::kTimesPowerOfTwo, "0x8p+16380",
+                 "0xf.fffffffffffffffp-4", "0xf.fffffffffffffffp+16379"},
+        EdgeCase{"LargestPowerTimesTwoOverflows", Op::kTimesPowerOfTwo, "0x8p+16380", "0x8p-2",
+                 "inf"},
+        EdgeCase{"QuarterOfMinusZero", Op::kTimesPowerOfTwo, kQuarter, "-0x0p+0", "-0x0p+0"},
+        EdgeCase{"EighthOfInfinity", Op::kTimesPowerOfTwo, kEighth, "inf", "inf"},
+        EdgeCase{"QuarterOfNan", Op::kTimesPowerOfTwo, kQuarter, "nan", "nan"},
         // Quotients.
         EdgeCase{"TwoFifths", Op::kDivide, "0x8p-2", "0xap-1", "0xc.ccccccccccccccdp-5"},
         EdgeCase{"SixThirtySixths", Op::kDivide, "0xcp-1", "0x9p+2", "0xa.aaaaaaaaaaaaaabp-6"},
@@ -395,27 +438,92 @@ TEST_P(RunningSumTest, EachStepIsTermPlusSum) {
 
 INSTANTIATE_TEST_SUITE_P(
     Terms, RunningSumTest,
-    testing::Values(RunningSumCase{"NoTermsIsPlusZero", {}},
-                    RunningSumCase{"ProductsOfProbabilities",
-                                   {"0x8.0051eb851eb851fp-5", "0x8p-5", "0xa.aaaaaaaaaaaaaabp-6",
-                                    "0xc.ccccccccccccccdp-9", "0x8p-7", "0xf.ffc962fc962fc98p-8"}},
-                    RunningSumCase{"TermLargerThanTheSum", {"0x8p-70", kOne, "0xcp-2"}},
-                    RunningSumCase{"EqualTermsCarry", {kOne, kOne, kOne, kOne}},
-                    RunningSumCase{"CarryOutOfTheTopBit", {"0xf.fffffffffffffffp-3", "0x8p-66"}},
-                    RunningSumCase{"CarryThenTieToEven", {"0xcp-3", "0xc.000000000000001p-3"}},
-                    RunningSumCase{"HalfUnitTiesToEvenDown", {kOne, "0x8p-67"}},
-                    RunningSumCase{"HalfUnitTiesToEvenUp", {"0x8.000000000000001p-3", "0x8p-67"}},
-                    RunningSumCase{"ExponentsSixtyFourApartAboveHalf", {kOne, "0xcp-67"}},
-                    RunningSumCase{"FarBelowIsLost", {kOne, "0x8p-70"}},
-                    RunningSumCase{"NegativeTermCancelsToPlusZero",
-                                   {"0xc.ccccccccccccccdp-5", "-0xc.ccccccccccccccdp-5", kOne}},
-                    RunningSumCase{"NegativeSumThenPositiveTerms", {"-0x8p-3", "0x8p-5", "0x8p-5"}},
-                    RunningSumCase{"MinusZeroAloneGivesPlusZero", {"-0x0p+0"}},
-                    RunningSumCase{"ZeroTerm", {kOne, "0x0p+0", kOne}},
-                    RunningSumCase{"SubnormalsIntoTheNormalRange",
-                                   {"0x4p-16385", "0x4p-16385", kSmallestNormal}},
-                    RunningSumCase{"OverflowToInfinityStays", {kLargest, "0x8p+16316", kOne}},
-                    RunningSumCase{"InfinityThenNan", {kOne, "inf", "nan"}}),
+    testing::Values(
+        RunningSumCase{"NoTermsIsPlusZero", {}},
+        RunningSumCase{"ProductsOfProbabilities",
+                       {"0x8.0051eb851eb851fp-5", "0x8p-5", "0xa.aaaaaaaaaaaaaabp-6",
+                        "0xc.ccccccccccccccdp-9", "0x8p-7", "0xf.ffc962fc962fc98p-8"}},
+        RunningSumCase{"TermLargerThanTheSum", {"0x8p-70", kOne, "0xcp-2"}},
+        RunningSumCase{"EqualTermsCarry", {kOne, kOne, kOne, kOne}},
+        RunningSumCase{"CarryOutOfTheTopBit", {"0xf.fffffffffffffffp-3", "0x8p-66"}},
+        RunningSumCase{"CarryThenRoundsUpToThePowerAbove",
+                       {"0xf.fffffffffffffffp-3", "0xf.fffffffffffffffp-4"}},
+        RunningSumCase{"CarryWithAStickyBitBelow",
+                       {"0xf.fffffffffffffffp-3", "0x8.000000000000001p-66"}},
+        RunningSumCase{"CarryFromSixtyThreeBelow",
+                       {"0xf.fffffffffffffffp-3", "0xf.fffffffffffffffp-66"}},
+        RunningSumCase{"SixtyThreeBelowIsTheLastPlace", {kOne, "0x8p-66"}},
+        RunningSumCase{"SixtyFourBelowJustAboveHalf", {kOne, "0x8.000000000000001p-67"}},
+        RunningSumCase{"SixtyFourBelowOnAllOnesCarries", {"0xf.fffffffffffffffp-3", "0xcp-67"}},
+        RunningSumCase{"SixtyFiveBelowJustUnderHalf", {kOne, "0xf.fffffffffffffffp-68"}},
+        RunningSumCase{"HundredTwentyEightBelow", {"0x8.000000000000001p-3", "0xfp-131"}},
+        RunningSumCase{"CarryThenTieToEven", {"0xcp-3", "0xc.000000000000001p-3"}},
+        RunningSumCase{"HalfUnitTiesToEvenDown", {kOne, "0x8p-67"}},
+        RunningSumCase{"HalfUnitTiesToEvenUp", {"0x8.000000000000001p-3", "0x8p-67"}},
+        RunningSumCase{"ExponentsSixtyFourApartAboveHalf", {kOne, "0xcp-67"}},
+        RunningSumCase{"FarBelowIsLost", {kOne, "0x8p-70"}},
+        RunningSumCase{"NegativeTermCancelsToPlusZero",
+                       {"0xc.ccccccccccccccdp-5", "-0xc.ccccccccccccccdp-5", kOne}},
+        RunningSumCase{"NegativeSumThenPositiveTerms", {"-0x8p-3", "0x8p-5", "0x8p-5"}},
+        RunningSumCase{"MinusZeroAloneGivesPlusZero", {"-0x0p+0"}},
+        RunningSumCase{"ZeroTerm", {kOne, "0x0p+0", kOne}},
+        RunningSumCase{"SubnormalsIntoTheNormalRange",
+                       {"0x4p-16385", "0x4p-16385", kSmallestNormal}},
+        RunningSumCase{"SubnormalSums", {"0x0.000000000000001p-16385", "0x2p-16385"}},
+        RunningSumCase{"SubnormalTermOnTheSmallestNormal",
+                       {kSmallestNormal, "0x0.000000000000003p-16385"}},
+        RunningSumCase{"SmallestNormalsAddUp", {kSmallestNormal, kSmallestNormal}},
+        RunningSumCase{"OverflowToInfinityStays", {kLargest, "0x8p+16316", kOne}},
+        RunningSumCase{"InfinityThenNan", {kOne, "inf", "nan"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The encodings the x87 never makes, as the software type reads them: a pseudo-denormal as
+// the normal number of its value, an unnormal, pseudo-infinity or pseudo-NaN as the
+// indefinite NaN. Where the x87 is at hand, its operations on them give the same bits.
+struct NonCanonicalCase {
+    const char* name;
+    ExtendedBits bits;
+    ExtendedBits read;
+};
+
+class NonCanonicalTest : public testing::TestWithParam<NonCanonicalCase> {};
+
+constexpr ExtendedBits kIndefinite{true, 0x7FFF, 0xC000000000000000};
+
+TEST_P(NonCanonicalTest, ReadAsTheX87ComputesWithThem) {
+    const NonCanonicalCase& given = GetParam();
+    EXPECT_EQ(BitsOf(SoftFromBits(given.bits)), given.read);
+#if QZ_LONG_DOUBLE_IS_X87
+    const long double x87 = LongDoubleFromBits(given.bits);
+    const SoftExtended soft = SoftFromBits(given.bits);
+    for (const ExtendedBits& other :
+         {Bits(false, 16383, kTop), Bits(true, 16381, 0xCCCCCCCCCCCCCCCD), Bits(false, 1, kTop),
+          Bits(false, 0, 0), Bits(false, 0, 3), Bits(true, 0x7FFF, kTop)}) {
+        const long double hard = LongDoubleFromBits(other);
+        const SoftExtended y = SoftFromBits(other);
+        const std::string operands = HexLiteral(other);
+        EXPECT_EQ(BitsOf(soft + y), BitsOf(x87 + hard)) << "x + " << operands;
+        EXPECT_EQ(BitsOf(y - soft), BitsOf(hard - x87)) << operands << " - x";
+        EXPECT_EQ(BitsOf(soft * y), BitsOf(x87 * hard)) << "x * " << operands;
+        EXPECT_EQ(BitsOf(y / soft), BitsOf(hard / x87)) << operands << " / x";
+        EXPECT_EQ(soft < y, x87 < hard) << "x < " << operands;
+        EXPECT_EQ(soft == y, x87 == hard) << "x == " << operands;
+    }
+    EXPECT_EQ(BitsOf(SoftFromDouble(NarrowToDouble(soft))),
+              BitsOf(static_cast<long double>(NarrowToDouble(x87))));
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Encodings, NonCanonicalTest,
+    testing::Values(
+        NonCanonicalCase{"PseudoDenormal", Bits(false, 0, kTop | 5), Bits(false, 1, kTop | 5)},
+        NonCanonicalCase{"NegativePseudoDenormal", Bits(true, 0, ~std::uint64_t{0}),
+                         Bits(true, 1, ~std::uint64_t{0})},
+        NonCanonicalCase{"Unnormal", Bits(false, 16383, kTop >> 1), kIndefinite},
+        NonCanonicalCase{"UnnormalOfZeroSignificand", Bits(true, 0x1234, 0), kIndefinite},
+        NonCanonicalCase{"PseudoInfinity", Bits(false, 0x7FFF, 0), kIndefinite},
+        NonCanonicalCase{"PseudoNan", Bits(false, 0x7FFF, (kTop >> 1) | 1), kIndefinite}),
     [](const auto& info) { return std::string(info.param.name); });
 
 #if QZ_LONG_DOUBLE_IS_X87
