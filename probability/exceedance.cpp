@@ -17,46 +17,79 @@ constexpr std::size_t Index(std::int32_t i) {
 // The products exact[q] · next[k] that one die's thresholds first..top add up. Threshold c
 // takes exact[q] · next[c - q·a - r] for r = 1..a-1, so each product serves up to a - 1
 // thresholds and is computed once: in software a multiplication costs far more than a load.
+// Row q holds k from first - (a - 1) - q·a (at least 0) to top - 1 - q·a, the rows packed one
+// after the other into the pool's storage, which is sized once for all dice of a call: fresh
+// memory cost more in page faults than the products themselves.
 class ProductTable {
 public:
+    explicit ProductTable(std::vector<Extended>& storage) : data_(storage) {}
+
+    // The entries of one die of a sides up to threshold top, from first on.
+    static std::size_t Size(std::int32_t a, std::int32_t first, std::int32_t top) {
+        std::size_t size = 0;
+        for (std::int32_t q = 0, shift = 0; shift < top; ++q, shift += a) {
+            size += Index(top - std::max(0, first - (a - 1) - shift) - shift);
+        }
+        return size;
+    }
+    void Reserve(std::size_t size) {
+        if (data_.size() < size) {
+            data_.resize(size);
+        }
+    }
+
     void Fill(const std::vector<Extended>& exact, std::int32_t a, const Extended* next,
               std::int32_t first, std::int32_t top) {
-        // Row q holds k from first - (a - 1) - q·a to top - 1 - q·a.
-        origin_ = first - (a - 1);
-        const std::int32_t length = top - first + a;
-        step_ = length + a;
-        const std::int32_t rows = (top - 1) / a + 1;
-        data_.resize(Index(rows) * Index(length));
-        for (std::int32_t q = 0; q < rows; ++q) {
+        Reserve(Size(a, first, top));
+        offsets_.clear();
+        std::int32_t used = 0;
+        for (std::int32_t q = 0, shift = 0; shift < top; ++q, shift += a) {
             const Extended factor = exact[Index(q)];
-            const std::int32_t shift = q * a;
-            for (std::int32_t k = std::max(0, origin_ - shift); k < top - shift; ++k) {
-                data_[Index(q * step_ + k - origin_)] = factor * next[k];
+            const std::int32_t begin = std::max(0, first - (a - 1) - shift);
+            const std::int32_t end = top - shift;
+            offsets_.push_back(used - begin);
+            Extended* out = data_.data() + used;
+            // 1/4^n and 1/8^n: each product only moves the exponent.
+            if (IsPowerOfTwo(factor)) {
+                for (std::int32_t k = begin; k < end; ++k) {
+                    out[k - begin] = TimesPowerOfTwo(factor, next[k]);
+                }
+            } else {
+                for (std::int32_t k = begin; k < end; ++k) {
+                    out[k - begin] = factor * next[k];
+                }
             }
+            used += end - begin;
         }
     }
 
     // Entry i of the result is exact[q] · next[k + i].
     const Extended* At(std::int32_t q, std::int32_t k) const {
-        return data_.data() + (q * step_ + k - origin_);
+        return data_.data() + (offsets_[Index(q)] + k);
     }
 
 private:
-    std::vector<Extended> data_;
-    std::int32_t origin_ = 0;
-    std::int32_t step_ = 0;
+    std::vector<Extended>& data_;
+    std::vector<std::int32_t> offsets_; // row q's next[k] at offsets_[q] + k
 };
 
 // The same products, each formed where it is added: the x87 multiplies in its registers
 // faster than it stores and loads a ten-byte product.
 class DirectProducts {
 public:
+    explicit DirectProducts(std::vector<Extended>& /*storage*/) {}
+
     // Entry i is factor · values[i].
     struct Row {
         Extended factor;
         const Extended* values;
         Extended operator[](std::int32_t i) const { return factor * values[i]; }
     };
+
+    static std::size_t Size(std::int32_t /*a*/, std::int32_t /*first*/, std::int32_t /*top*/) {
+        return 0;
+    }
+    void Reserve(std::size_t /*size*/) {}
 
     void Fill(const std::vector<Extended>& exact, std::int32_t /*a*/, const Extended* next,
               std::int32_t /*first*/, std::int32_t /*top*/) {
@@ -133,14 +166,33 @@ Extended PoolExceedance::ExceedProbability(std::int32_t d, std::int32_t c) {
     return values_[Index((d - 1) * stride_ + c)];
 }
 
+namespace {
+
+// IntPow(x, n) from a list of the powers before it: powers[i] is IntPow(x, i + 1), each
+// x · the one before, the very products IntPow's loop forms.
+Extended PowerFrom(std::vector<Extended>& powers, const Extended& x, std::int32_t n) {
+    while (static_cast<std::int32_t>(powers.size()) < n) {
+        powers.push_back(powers.empty() ? x : x * powers.back());
+    }
+    return powers[Index(n - 1)];
+}
+
+} // namespace
+
+// As DieExceedProbability and DieExactProbability give them, the powers of a and of 1/a
+// built once each.
 void PoolExceedance::ExtendDieTables(std::size_t type, std::int32_t c) {
     const std::int32_t a = kDieTypes[type].sides;
     DieTables& tables = dieTables_[type];
+    const Extended sides(a);
     for (auto v = static_cast<std::int32_t>(tables.exceed.size()); v <= c; ++v) {
-        tables.exceed.push_back(DieExceedProbability(a, v));
+        tables.exceed.push_back(v <= 0 ? Extended(1)
+                                       : Extended(a - v % a) /
+                                             PowerFrom(tables.powers, sides, v / a + 1));
     }
+    const Extended reciprocal = Extended(1) / sides;
     for (auto q = static_cast<std::int32_t>(tables.exact.size()); q * a < c; ++q) {
-        tables.exact.push_back(DieExactProbability(a, q * a + 1));
+        tables.exact.push_back(PowerFrom(tables.reciprocalPowers, reciprocal, q + 1));
     }
 }
 
@@ -187,7 +239,15 @@ void PoolExceedance::ExtendTo(std::int32_t d, std::int32_t c) {
         values_ = std::move(wider);
         stride_ = stride;
     }
-    Products products;
+    Products products(products_);
+    std::size_t productsSize = 0;
+    for (std::int32_t e = std::min(deepest, n - 1); e >= d; --e) { // the dice with a next
+        const std::int32_t top = tops[Index(e - 1)];
+        const std::int32_t start = std::min(filled_[Index(e - 1)] + 1, top - (kLaneCount - 1));
+        productsSize = std::max(
+            productsSize, Products::Size(kDieTypes[dieTypeOf_[Index(e - 1)]].sides, start, top));
+    }
+    products.Reserve(productsSize);
     for (std::int32_t e = deepest; e >= d; --e) {
         const std::size_t type = dieTypeOf_[Index(e - 1)];
         const std::int32_t top = tops[Index(e - 1)];
@@ -207,36 +267,38 @@ void PoolExceedance::ExtendTo(std::int32_t d, std::int32_t c) {
                 std::fill_n(row + cc, kLanes, Extended(1)); // every lane below the certain bound
                 continue;
             }
-            std::array<ExtendedSum, kLanes> sum{}; // lane j: threshold cc + j
+            // Lane j sums threshold cc + j; three plain locals, which stay in registers.
+            ExtendedSum sum0;
+            ExtendedSum sum1;
+            ExtendedSum sum2;
             if (e < n) {
                 // The totals v = 1..cc, which every lane needs, in ascending order.
                 for (std::int32_t q = 0, base = 0; base < cc; ++q, base += a) {
                     const std::int32_t last = std::min(a - 1, cc - base);
                     const auto terms = products.At(q, cc - base);
                     for (std::int32_t r = 1; r <= last; ++r) {
-                        for (std::size_t j = 0; j < kLanes; ++j) {
-                            sum[j].Add(terms[static_cast<std::int32_t>(j) - r]);
-                        }
+                        sum0.Add(terms[-r]);
+                        sum1.Add(terms[1 - r]);
+                        sum2.Add(terms[2 - r]);
                     }
                 }
-                // Then v = cc + 1 .. cc + j, which only lane j and those above it need.
-                for (std::size_t t = 1; t < kLanes; ++t) {
-                    const std::int32_t v = cc + static_cast<std::int32_t>(t);
-                    if (v % a == 0) {
-                        continue;
-                    }
-                    const auto terms = products.At(v / a, cc - v);
-                    for (std::size_t j = t; j < kLanes; ++j) {
-                        sum[j].Add(terms[static_cast<std::int32_t>(j)]);
-                    }
+                // Then v = cc + 1 and cc + 2, which only the lanes above need.
+                if ((cc + 1) % a != 0) {
+                    const auto terms = products.At((cc + 1) / a, -1);
+                    sum1.Add(terms[1]);
+                    sum2.Add(terms[2]);
+                }
+                if ((cc + 2) % a != 0) {
+                    sum2.Add(products.At((cc + 2) / a, -2)[2]);
                 }
             }
+            const std::array<Extended, kLanes> sums{sum0.Value(), sum1.Value(), sum2.Value()};
             for (std::size_t j = 0; j < kLanes; ++j) {
                 const std::int32_t cj = cc + static_cast<std::int32_t>(j);
                 if (n - e >= cj) {
                     row[cj] = Extended(1); // a lane still below the certain bound
                 } else {
-                    row[cj] = tables.exceed[Index(cj)] + sum[j].Value();
+                    row[cj] = tables.exceed[Index(cj)] + sums[j];
                 }
             }
         }

@@ -42,9 +42,11 @@ private:
     struct DieTables {
         std::vector<Extended> exceed; // index v: P(total > v)
         std::vector<Extended> exact;  // index q: P(total = q·a + r), the same for r = 1..a-1
+        std::vector<Extended> powers; // index i: a^(i + 1), as IntPow gives it
+        std::vector<Extended> reciprocalPowers; // index i: (1/a)^(i + 1), as IntPow gives it
     };
 
-    // Thresholds of one die computed side by side (see ExtendTo).
+    // Thresholds of one die computed side by side (see ExtendTo), written out as three sums.
     static constexpr std::size_t kLanes = 3;
 
     void ExtendTo(std::int32_t d, std::int32_t c);
@@ -58,6 +60,7 @@ private:
     std::int32_t stride_ = 0;
     std::vector<std::int32_t> filled_;
     std::vector<std::int32_t> tops_; // ExtendTo's scratch: each die's new top
+    std::vector<Extended> products_; // ExtendTo's scratch where the products are kept
 };
 
 } // namespace QZ_EXTENDED_NAMESPACE
