@@ -1,7 +1,8 @@
 # The page's files put together; run as cmake -DSTEP=... -DSOURCE_DIR=... -DOUTPUT=... -P.
 # layout:   page.html with layout.js in place of its marker (the markup program fills the rest)
 # one-file: the filled page with its style, script and the core's worker inlined
-# site:     the folder of the site, its service worker naming the build by its content hash
+# site:     the folder of the site, its service worker naming the build by its content hash;
+#           its page starts the core's worker from its head, before the style arrives
 cmake_policy(SET CMP0007 NEW)
 
 function(read_file name variable)
@@ -34,7 +35,7 @@ else()
     file(MAKE_DIRECTORY ${OUTPUT}/icons)
     read_file(${FILLED} html)
     string(REPLACE "<!-- head -->"
-        "<link rel=\"manifest\" href=\"manifest.webmanifest\">\n<meta name=\"theme-color\" content=\"#2f4f8f\">\n<link rel=\"icon\" href=\"icons/icon-192.png\" type=\"image/png\">\n<link rel=\"apple-touch-icon\" href=\"icons/icon-192.png\">\n<link rel=\"stylesheet\" href=\"page.css\">"
+        "<link rel=\"manifest\" href=\"manifest.webmanifest\">\n<meta name=\"theme-color\" content=\"#2f4f8f\">\n<link rel=\"icon\" href=\"icons/icon-192.png\" type=\"image/png\">\n<link rel=\"apple-touch-icon\" href=\"icons/icon-192.png\">\n<script>self.qzEarlyCore = new Worker('core.js');</script>\n<link rel=\"stylesheet\" href=\"page.css\">"
         html "${html}")
     string(REPLACE "<!-- body -->" "<script src=\"page.js\"></script>" html "${html}")
     file(WRITE ${OUTPUT}/index.html "${html}")

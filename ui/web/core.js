@@ -108,7 +108,7 @@ function handle(message) {
       Module._qz_start();
       break;
     case 'warm-up':
-      Module._qz_warm_up();
+      warmUp(0);
       break;
     // The position the up-down keeps afterwards, also when it stayed: the page may have
     // shown a step that the core, further on, did not take.
@@ -169,6 +169,19 @@ function handle(message) {
   updates = [];
   dirtyChart = false;
   self.postMessage(reply, transfer);
+}
+
+// The warm-up's pieces (page.cpp), each on a timer of its own after the messages waiting;
+// the page hears when the last is done.
+function warmUp(piece) {
+  setTimeout(() => {
+    Module._qz_warm_up(piece);
+    if (piece < 1) {
+      warmUp(piece + 1);
+    } else {
+      self.postMessage({ type: 'warmed' });
+    }
+  }, 0);
 }
 
 function drain() {

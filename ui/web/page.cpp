@@ -256,9 +256,11 @@ EMSCRIPTEN_KEEPALIVE int qz_start() {
 // The largest clicks once, on a window nobody sees: the browser first runs WebAssembly from
 // a quick compilation several times slower than its optimised one, which it makes in the
 // background for what has run a while. Warmed in the worker at load, the user's first click
-// is as fast as any later one, and the page's thread never waits for it.
-EMSCRIPTEN_KEEPALIVE int qz_warm_up() {
-    return Guarded([] {
+// is as fast as any later one, and the page's thread never waits for it. In two pieces (0:
+// the largest distribution, 1: the largest single value), which the worker runs on timers of
+// their own, so that a click given meanwhile waits for one piece at most.
+EMSCRIPTEN_KEEPALIVE int qz_warm_up(int piece) {
+    return Guarded([piece] {
         PageView hidden(false);
         qz::MainWindowLogic logic{hidden};
         logic.FormShow();
@@ -266,9 +268,12 @@ EMSCRIPTEN_KEEPALIVE int qz_warm_up() {
             hidden.SetPosition(upDown, static_cast<std::int16_t>(position));
             logic.UpDownClicked(upDown);
         };
-        set(ControlId::udTS, qz::kMaxStep);
-        set(ControlId::udmax, qz::kMaxMaximum);
-        logic.ButtonClicked(ControlId::btndraw);
+        if (piece == 0) {
+            set(ControlId::udTS, qz::kMaxStep);
+            set(ControlId::udmax, qz::kMaxMaximum);
+            logic.ButtonClicked(ControlId::btndraw);
+            return;
+        }
         for (const ControlId die : {ControlId::udw4, ControlId::udw6, ControlId::udw8,
                                     ControlId::udw10, ControlId::udw12, ControlId::udw20}) {
             set(die, qz::kMaxCount);

@@ -27,6 +27,11 @@
   let lastTook = 0;
 
   function startCore() {
+    // The site starts its worker from the page's head, so that the core loads and compiles
+    // while the rest of the page arrives and is laid out; it says nothing until asked.
+    if (window.qzEarlyCore) {
+      return window.qzEarlyCore;
+    }
     const source = element('coreSource');
     if (source) {
       // The one-file page carries the worker's script in itself.
@@ -44,6 +49,11 @@
 
   core.addEventListener('message', (event) => {
     const reply = event.data;
+    // Not an answer: the warm-up (page.cpp) has ended.
+    if (reply.type === 'warmed') {
+      root.dataset.warm = 'true';
+      return;
+    }
     for (const update of reply.updates) {
       apply(update, reply.seq);
     }
@@ -65,9 +75,6 @@
       root.dataset.ready = 'true';
       // For the speed figures: the moment the page can answer a click.
       performance.mark('qz-ready');
-    }
-    if (reply.type === 'warm-up') {
-      root.dataset.warm = 'true';
     }
     answered = reply.seq;
     lastTook = reply.took;
