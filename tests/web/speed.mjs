@@ -21,40 +21,45 @@ import { promisify } from 'node:util';
 import { createRequire } from 'node:module';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { desktop, launch, openPage, referencePath, serve, settle, setDice, setField, sitePath, usePageUrl } from './browser.mjs';
+import { desktop, launch, openPage, referencePath, serve, settle, sitePath, usePageUrl } from './browser.mjs';
 
 const repeats = Number(process.env.QZ_SPEED_REPEATS) || 15;
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const here = path.dirname(fileURLToPath(import.meta.url));
 
+// Fields set through their ids, as typed and left: finding them by their accessible names
+// would turn on the browser's accessibility tree, whose upkeep then costs every click a
+// phone without a screen reader does not pay.
+async function setFields(page, values) {
+  for (const [id, value] of Object.entries(values)) {
+    await page.focus(`#${id}`);
+    await page.$eval(`#${id}`, (input) => input.select());
+    await page.keyboard.type(String(value));
+    await page.keyboard.press('Tab');
+  }
+  await settle(page);
+}
+const nineOfEach = { udw4: 9, udw6: 9, udw8: 9, udw10: 9, udw12: 9, udw20: 9 };
+
 const cases = [
   {
     name: 'Einzelwert, nine of each die at 200',
     button: 'btncalc',
-    async set(page) {
-      await setDice(page, [9, 9, 9, 9, 9, 9]);
-      await setField(page, 'Würfelergebnis', 200);
-    },
+    set: (page) => setFields(page, { ...nineOfEach, udS: 200 }),
     native: ['set:udw4=9', 'set:udw6=9', 'set:udw8=9', 'set:udw10=9', 'set:udw12=9', 'set:udw20=9',
       'set:udS=200', 'click:btncalc'],
   },
   {
     name: 'Verteilung, nine of each die to 100',
     button: 'btndraw',
-    async set(page) {
-      await setDice(page, [9, 9, 9, 9, 9, 9]);
-      await setField(page, 'Maximalwert', 100);
-    },
+    set: (page) => setFields(page, { ...nineOfEach, udmax: 100 }),
     native: ['set:udw4=9', 'set:udw6=9', 'set:udw8=9', 'set:udw10=9', 'set:udw12=9', 'set:udw20=9',
       'set:udmax=100', 'click:btndraw'],
   },
   {
     name: 'Verteilung, step 50 to 100',
     button: 'btndraw',
-    async set(page) {
-      await setField(page, 'Trefferstufe', 50);
-      await setField(page, 'Maximalwert', 100);
-    },
+    set: (page) => setFields(page, { udTS: 50, udmax: 100 }),
     native: ['set:udTS=50', 'set:udmax=100', 'click:btndraw'],
   },
 ];
