@@ -1,6 +1,7 @@
 #include "ui/qt/application.h"
 
 #include "platform/locale.h"
+#include "ui/qt/device_text.h"
 #include "ui/qt/uInfo.h"
 #include "ui/qt/uQZ.h"
 #include "window/front_end.h"
@@ -29,11 +30,12 @@ QFont PinnedFont(int pixels, bool bold) {
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(pixels);
     font.setBold(bold);
-    // Whole-pixel glyphs, as the layout's sizes were made for. At a fractional scale glyphs
-    // hinted across would no longer meet the places the text was laid out with ("Einzelw
-    // ert"); hinted only upright they keep their rows and meet their places.
-    font.setHintingPreference(FractionalScale() ? QFont::PreferVerticalHinting
-                                                : QFont::PreferFullHinting);
+    // Whole-pixel glyphs, as the layout's sizes were made for. On a scaled screen the
+    // program's style draws captions with the font at the screen's size (ui/qt/device_text.h);
+    // what Qt draws itself, laid out at this size and enlarged, keeps its places only when
+    // the advances are not hinted across ("Einzelw ert" at 200 %).
+    font.setHintingPreference(ScaledScreen() ? QFont::PreferVerticalHinting
+                                             : QFont::PreferFullHinting);
     font.setStyleStrategy(QFont::NoAntialias);
     return font;
 }
@@ -58,6 +60,11 @@ bool FractionalScale() {
     }
     const qreal ratio = screen->devicePixelRatio();
     return ratio != std::floor(ratio);
+}
+
+bool ScaledScreen() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen != nullptr && screen->devicePixelRatio() != 1;
 }
 
 QFont WindowFont() {
@@ -86,8 +93,9 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
     std::setlocale(LC_NUMERIC, "C");
     // A fixed style and font keep every place and size independent of the desktop.
     if (QStyle* style = QStyleFactory::create(QStringLiteral("Windows"))) {
-        setStyle(style);
-        setPalette(style->standardPalette());
+        auto* drawn = new DeviceTextStyle(style);
+        setStyle(drawn);
+        setPalette(drawn->standardPalette());
     }
     setFont(WindowFont());
     setWindowIcon(ProgramIcon());

@@ -48,6 +48,8 @@ void ShowException(const std::exception_ptr& exception) noexcept;
 // Whether the screen the windows open on is scaled by a fraction (1.25, 1.5), where
 // Qt's rounding of places and sizes needs some help.
 bool FractionalScale();
+// Whether it is scaled at all (not 1).
+bool ScaledScreen();
 
 // Fonts of the windows, independent of the machine's default font.
 QFont WindowFont();    // 11 px, regular

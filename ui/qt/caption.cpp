@@ -1,5 +1,7 @@
 #include "ui/qt/caption.h"
 
+#include "ui/qt/device_text.h"
+
 #include <QLabel>
 
 namespace qz {
@@ -7,7 +9,7 @@ namespace qz {
 void SetAutoSizedCaption(QLabel& label, const QString& text) {
     const int right = label.geometry().right();
     label.setText(text);
-    label.adjustSize();
+    FitLabelToText(label);
     if (label.alignment() & Qt::AlignRight) {
         label.move(right - label.width() + 1, label.y());
     }

@@ -2,6 +2,7 @@
 
 #include "ui/qt/accessible.h"
 #include "ui/qt/application.h"
+#include "ui/qt/device_text.h"
 #include "ui/qt/screen_place.h"
 #include "ui/qt/window_type.h"
 
@@ -25,7 +26,7 @@ QLabel* MakeLabel(QWidget* parent, const InfoLabel& design) {
     // frame below it; unfilled, the parent's face of the same colour shows.
     label->setAutoFillBackground(!FractionalScale());
     label->move(design.place.x, design.place.y);
-    label->adjustSize();
+    FitLabelToText(*label);
     return label;
 }
 
