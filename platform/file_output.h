@@ -55,10 +55,11 @@ private:
 // - A file of its own (a plain file, or the file at the end of a chain of links) is replaced
 //   as a whole or not at all: the bytes go to a new file beside it, are flushed to the disk,
 //   and only then take the name over. On Linux the new file has no name until just before
-//   the rename; where it has one (a hidden name with the writer's process ID and start), it
-//   is removed on SIGTERM, SIGINT and SIGHUP, and what a kill leaves is removed by the next
-//   export into that folder (never the file of a writer that still runs). On any failure,
-//   also an exception out of fill, the new file is removed: an existing file keeps its
+//   the rename; where it has one (a hidden name with a fixed beginning, the target's name,
+//   the writer's process ID and start), it is removed on SIGTERM, SIGINT and SIGHUP, and
+//   what a kill leaves is removed by the next export of that file (never the file of a
+//   writer that still runs, never a name not all of that form, never another user's). On any
+//   failure, also an exception out of fill, the new file is removed: an existing file keeps its
 //   content, a missing one stays missing. Concurrent writers leave one complete output.
 // - Kept of a replaced file: its mode, owner, group, extended attributes and access ACL
 //   (on Windows what ReplaceFileW keeps: ACL and attributes). A link stays a link. A new
@@ -72,13 +73,18 @@ private:
 //   new bytes gathered first, their room reserved without changing the length (a full disk
 //   or a quota leaves the old content whole); then they are written from the start in one
 //   write (a shorter content into the emptied file, since a cut inside the content can show
-//   zeros to a reader). When a step after the first changed byte fails, the old
-//   content and length are written back before the failure is reported. A kill during the
-//   write can still leave a mixture, never bytes that neither content holds.
+//   zeros to a reader). When a step after the first changed byte fails (a write that took
+//   part of its bytes, the flush, the close), the old content and length are written back
+//   before the failure is reported. A target whose old or new content would pass a
+//   file-size limit, or kMaxInPlaceSize, is refused before anything changes. A kill during
+//   the write can still leave a mixture, never bytes that neither content holds.
 // - An existing file that its user may not write stays protected: the failure is reported
 //   as access denied, never replaced by the new file.
 // - A symbolic link in a sticky folder that everyone may write is followed only when it
-//   belongs to the user or to the folder's owner; otherwise access is denied.
+//   belongs to the user or to the folder's owner; otherwise access is denied. On POSIX the
+//   path is walked one part at a time without the system following a link, and the file,
+//   the new file and the rename go through the descriptors that were checked, so a link
+//   swapped in after a check is never followed.
 // - A name of one of the program's own open descriptors (/dev/stdout, /dev/fd/N,
 //   /proc/self/fd/N) is written through that descriptor at its offset, never emptied, so
 //   "> file" and ">> log" keep what the shell and others wrote there. Other targets that
@@ -87,5 +93,10 @@ private:
 // - The message names the cause the user can act on (the folder, the name, the permission),
 //   the same as for a file written in place; never the hidden file's name.
 void WriteFile(const std::string& path, const std::function<void(ByteOutput&)>& fill);
+
+// From now on a file-size limit (ulimit -f) makes a write fail (EFBIG), which the writer
+// reports and gives back, instead of ending the process (SIGXFSZ). For a program's main;
+// nothing where the system has no such signal.
+void FailWritesBeyondTheFileSizeLimit();
 
 } // namespace qz::platform

@@ -8,8 +8,9 @@ namespace qz::platform {
 
 namespace {
 
-// Puts the old content and length back after a failed write in place. Its own failures
-// are not reported: the first failure is what the user learns.
+// Puts the old content and length back after a failed write in place. lengthNow is the
+// longest the file may have become (a write that failed may have taken part of its bytes).
+// Its own failures are not reported: the first failure is what the user learns.
 void GiveBack(InPlaceFile& file, const std::string& old, std::uint64_t lengthNow) {
     try {
         file.WriteAt(old, 0);
@@ -21,6 +22,10 @@ void GiveBack(InPlaceFile& file, const std::string& old, std::uint64_t lengthNow
     }
 }
 
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
 bool IsAlphanumeric(char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
@@ -30,8 +35,10 @@ bool IsAlphanumeric(char c) {
 void WriteOver(InPlaceFile& file, std::string_view bytes) {
     file.Lock();
     const std::uint64_t oldSize = file.Size();
-    const std::optional<std::string> old = file.Read(oldSize);
     const std::uint64_t newSize = bytes.size();
+    // The old content must fit again wherever the write stops, and the new one at all.
+    file.CheckLength(std::max(oldSize, newSize));
+    const std::optional<std::string> old = file.Read(oldSize);
     const bool shrinks = newSize < oldSize;
     const bool reserved = newSize == 0 || shrinks || file.Reserve(newSize);
     bool roomBeyondTheEnd = false;
@@ -57,8 +64,9 @@ void WriteOver(InPlaceFile& file, std::string_view bytes) {
             file.WriteAt(bytes.substr(static_cast<std::size_t>(oldSize)), oldSize);
             first = bytes.substr(0, static_cast<std::size_t>(oldSize));
         }
+        // Counted before the write: one that fails may have taken part of its bytes.
+        length = std::max(length, static_cast<std::uint64_t>(first.size()));
         file.WriteAt(first, 0);
-        length = std::max(length, newSize);
         if (roomBeyondTheEnd) {
             file.SetLength(newSize); // the length stays; the room beyond it is freed
         }
@@ -98,9 +106,27 @@ void WriteExisting(ExistingFile& file, const Fill& fill) {
     inPlace(bytes);
 }
 
-std::string TemporaryName(std::string_view prefix, const TemporaryOwner& owner,
-                          std::string_view unique) {
+namespace {
+
+// The target's part of a temporary name: its first bytes, never cut inside a UTF-8
+// character, so that a long name never makes the temporary one too long.
+std::string_view TargetPart(std::string_view target) {
+    std::size_t keep = std::min(target.size(), kMaxTargetInName);
+    while (keep > 0 && keep < target.size() &&
+           (static_cast<unsigned char>(target[keep]) & 0xC0) == 0x80) {
+        --keep;
+    }
+    return target.substr(0, keep);
+}
+
+} // namespace
+
+std::string TemporaryName(std::string_view prefix, std::string_view target,
+                          const TemporaryOwner& owner, std::string_view unique) {
+    // Appended piece by piece: g++ 12 takes "." + string for an overlapping copy.
     std::string name(prefix);
+    name += TargetPart(target);
+    name += '.';
     name += std::to_string(owner.pid);
     name += '-';
     name += owner.start;
@@ -110,51 +136,51 @@ std::string TemporaryName(std::string_view prefix, const TemporaryOwner& owner,
     return name;
 }
 
-std::optional<TemporaryOwner> TemporaryOwnerOf(std::string_view name, std::string_view prefix) {
+std::optional<TemporaryOwner> TemporaryOwnerOf(std::string_view name, std::string_view prefix,
+                                               std::string_view target) {
     constexpr std::string_view kEnd = ".tmp";
-    if (!name.starts_with(prefix) || !name.ends_with(kEnd)) {
+    const std::string_view stem = TargetPart(target);
+    if (!name.starts_with(prefix) || !name.substr(prefix.size()).starts_with(stem) ||
+        !name.ends_with(kEnd)) {
         return std::nullopt;
     }
-    std::string_view rest = name.substr(prefix.size(), name.size() - prefix.size() - kEnd.size());
-    const auto uniqueDot = rest.rfind('.');
-    if (uniqueDot == std::string_view::npos || uniqueDot + 1 == rest.size()) {
+    const std::size_t from = prefix.size() + stem.size();
+    if (name.size() < from + kEnd.size() || name[from] != '.') {
         return std::nullopt;
     }
-    rest = rest.substr(0, uniqueDot);
-    const auto ownerDot = rest.rfind('.');
-    const std::string_view owner =
-        ownerDot == std::string_view::npos ? rest : rest.substr(ownerDot + 1);
-    if (ownerDot == std::string_view::npos && !prefix.empty() && !prefix.ends_with('.')) {
+    // What is left is "<pid>-<start>.<unique>", each part whole.
+    const std::string_view rest = name.substr(from + 1, name.size() - from - 1 - kEnd.size());
+    const auto dash = rest.find('-');
+    const auto dot = rest.find('.');
+    if (dash == std::string_view::npos || dot == std::string_view::npos || dash == 0 || dash > 10 ||
+        dot < dash + 2 || dot + 1 == rest.size() || rest[0] == '0') {
         return std::nullopt;
     }
-    const auto dash = owner.find('-');
-    if (dash == std::string_view::npos || dash == 0 || dash + 1 == owner.size()) {
+    const std::string_view pid = rest.substr(0, dash);
+    const std::string_view start = rest.substr(dash + 1, dot - dash - 1);
+    const std::string_view unique = rest.substr(dot + 1);
+    if (!std::all_of(pid.begin(), pid.end(), IsDigit) ||
+        !std::all_of(start.begin(), start.end(), IsAlphanumeric) ||
+        !std::all_of(unique.begin(), unique.end(), IsAlphanumeric)) {
         return std::nullopt;
     }
     TemporaryOwner result;
-    const auto [end, error] = std::from_chars(owner.data(), owner.data() + dash, result.pid);
-    if (error != std::errc{} || end != owner.data() + dash) {
-        return std::nullopt;
-    }
-    const std::string_view start = owner.substr(dash + 1);
-    if (!std::all_of(start.begin(), start.end(), IsAlphanumeric)) {
-        return std::nullopt;
-    }
+    std::from_chars(pid.data(), pid.data() + pid.size(), result.pid);
     result.start = std::string(start);
     return result;
 }
 
 void RemoveLeftovers(const std::function<void(const std::function<void(std::string_view)>&)>& list,
-                     std::string_view prefix,
-                     const std::function<bool(const TemporaryOwner&)>& runs,
+                     std::string_view prefix, std::string_view target,
+                     const std::function<bool(const TemporaryOwner&)>& gone,
                      const std::function<void(const std::string&)>& remove) {
-    std::vector<std::string> gone;
+    std::vector<std::string> leftovers;
     list([&](std::string_view name) {
-        if (const auto owner = TemporaryOwnerOf(name, prefix); owner && !runs(*owner)) {
-            gone.emplace_back(name);
+        if (const auto owner = TemporaryOwnerOf(name, prefix, target); owner && gone(*owner)) {
+            leftovers.emplace_back(name);
         }
     });
-    for (const std::string& name : gone) {
+    for (const std::string& name : leftovers) {
         remove(name);
     }
 }

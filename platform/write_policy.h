@@ -34,6 +34,10 @@ public:
     // One in-place writer of this file at a time, where the system has locks.
     virtual void Lock() = 0;
     virtual std::uint64_t Size() = 0;
+    // Throws, before anything changed, when the file cannot hold length bytes for this
+    // process (a file-size limit) or when that much is more than a write in place keeps in
+    // memory (kMaxInPlaceSize).
+    virtual void CheckLength(std::uint64_t length) = 0;
     // The first size bytes; nullopt when the file may be written but not read.
     virtual std::optional<std::string> Read(std::uint64_t size) = 0;
     // Room for size bytes from the start without changing the length or a byte; false
@@ -41,9 +45,14 @@ public:
     virtual bool Reserve(std::uint64_t size) = 0;
     virtual void WriteAt(std::string_view bytes, std::uint64_t offset) = 0;
     virtual void SetLength(std::uint64_t length) = 0;
-    // Everything on the disk, then the file released.
+    // Everything on the disk, then the file released. When the release fails the file
+    // stays open, so that the old content can still be given back through it.
     virtual void Close() = 0;
 };
+
+// The largest old or new content a write in place takes: both are held in memory, so a
+// larger target is refused before anything changes instead of running out of memory.
+inline constexpr std::uint64_t kMaxInPlaceSize = std::uint64_t{256} << 20;
 
 // Writes bytes over the file's content. The old content is read first; room is reserved
 // so that the length never changes before content is written (without a reservation the
@@ -51,8 +60,9 @@ public:
 // content is written from the start in one write. A shorter content empties the file
 // first (after writing its first byte again, to learn whether it takes writes) and
 // reserves the old content's room again, because a cut inside the content can show zeros
-// to a reader. When a step after the first changed byte fails, the old content
-// and length are written back before the failure is reported. No step ever makes the file
+// to a reader. When a step after the first changed byte fails (a write that
+// took only part of its bytes, the flush, the close), the old content and length are
+// written back before the failure is reported. No step ever makes the file
 // longer than its bytes, so it never shows bytes that neither content holds.
 void WriteOver(InPlaceFile& file, std::string_view bytes);
 
@@ -92,25 +102,31 @@ public:
 // out of it leaves the file untouched.
 void WriteExisting(ExistingFile& file, const Fill& fill);
 
-// Temporary names: "<prefix><pid>-<start>.<unique>.tmp", where start tells this run of
-// process pid from an earlier one of the same number (its start time, with the boot).
+// Temporary names: "<prefix><target>.<pid>-<start>.<unique>.tmp". The prefix is fixed and
+// no user's choice; the target's own name (its first kMaxTargetInName bytes) tells which
+// file it was for; start tells this run of process pid from an earlier one of the same
+// number (the boot's id and the start time, or the creation time).
 struct TemporaryOwner {
     std::uint64_t pid = 0;
     std::string start; // letters and digits
 };
 
-std::string TemporaryName(std::string_view prefix, const TemporaryOwner& owner,
-                          std::string_view unique);
+inline constexpr std::size_t kMaxTargetInName = 64;
 
-// The writer of a temporary name of this form, if it is one.
-std::optional<TemporaryOwner> TemporaryOwnerOf(std::string_view name, std::string_view prefix);
+std::string TemporaryName(std::string_view prefix, std::string_view target,
+                          const TemporaryOwner& owner, std::string_view unique);
 
-// Removes, of the names listed, the temporary files whose writers no longer run; never one
-// whose writer may still run. runs(owner): whether that writer may still run; remove(name)
-// removes it, failures ignored.
+// The writer of a temporary name made for this target with this prefix, if it is one.
+std::optional<TemporaryOwner> TemporaryOwnerOf(std::string_view name, std::string_view prefix,
+                                               std::string_view target);
+
+// Removes, of the names listed, the temporary files made for target whose writers are gone;
+// any name that is not all of that form is kept. gone(owner): whether that writer surely no
+// longer runs (false when in doubt); remove(name) removes it if it is the user's own file,
+// failures ignored.
 void RemoveLeftovers(const std::function<void(const std::function<void(std::string_view)>&)>& list,
-                     std::string_view prefix,
-                     const std::function<bool(const TemporaryOwner&)>& runs,
+                     std::string_view prefix, std::string_view target,
+                     const std::function<bool(const TemporaryOwner&)>& gone,
                      const std::function<void(const std::string&)>& remove);
 
 } // namespace qz::platform

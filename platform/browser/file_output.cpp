@@ -28,4 +28,6 @@ void WriteFile(const std::string& /*path*/, const std::function<void(ByteOutput&
     throw InOutError(FailureKind::AccessDenied, EACCES);
 }
 
+void FailWritesBeyondTheFileSizeLimit() {} // no files to limit
+
 } // namespace qz::platform

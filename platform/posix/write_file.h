@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/file_output.h"
+#include "platform/posix/system_calls.h"
 
 #include <functional>
 #include <string>
@@ -16,5 +17,9 @@ enum class NewContent {
 // WriteFile with the way of making the new content chosen (WriteFile takes Unnamed).
 void WriteFile(const std::string& path, const std::function<void(ByteOutput&)>& fill,
                NewContent how);
+
+// The same through the given system calls (tests replace some of them to make them fail).
+void WriteFile(const std::string& path, const std::function<void(ByteOutput&)>& fill,
+               NewContent how, SystemCalls& os);
 
 } // namespace qz::platform

@@ -1,6 +1,8 @@
 #include "platform/file_output.h"
 
 #include "platform/windows/error_kind.h"
+#include "platform/windows/system_calls.h"
+#include "platform/windows/write_file.h"
 #include "platform/write_policy.h"
 
 #include "platform/windows/windows_api.h"
@@ -60,12 +62,13 @@ std::wstring Utf16FromUtf8(const std::string& utf8) {
     return Utf16(utf8, MB_ERR_INVALID_CHARS);
 }
 
-// Every byte to the handle, in as many calls as the system needs.
-void WriteAll(HANDLE handle, std::string_view bytes) {
+// Every byte to the handle, in as many calls as the system needs; a call that takes only
+// part of its bytes is followed by one for the rest.
+void WriteAll(WindowsCalls& os, HANDLE handle, std::string_view bytes) {
     while (!bytes.empty()) {
         const auto chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
         DWORD written = 0;
-        if (!::WriteFile(handle, bytes.data(), chunk, &written, nullptr)) {
+        if (!os.Write(handle, bytes.data(), chunk, &written)) {
             FailWithLastError();
         }
         if (written == 0) {
@@ -77,20 +80,22 @@ void WriteAll(HANDLE handle, std::string_view bytes) {
 
 class HandleOutput final : public ByteOutput {
 public:
-    explicit HandleOutput(HANDLE handle) : handle_(handle) {}
-    void Write(std::string_view bytes) override { WriteAll(handle_, bytes); }
+    HandleOutput(WindowsCalls& os, HANDLE handle) : os_(os), handle_(handle) {}
+    void Write(std::string_view bytes) override { WriteAll(os_, handle_, bytes); }
 
 private:
+    WindowsCalls& os_;
     HANDLE handle_;
 };
 
 // An owned handle, released without a check unless Close checks it.
 class Handle {
 public:
-    explicit Handle(HANDLE handle = INVALID_HANDLE_VALUE) : handle_(handle) {}
+    explicit Handle(WindowsCalls& os, HANDLE handle = INVALID_HANDLE_VALUE)
+        : os_(os), handle_(handle) {}
     ~Handle() {
         if (IsOpen()) {
-            CloseHandle(handle_);
+            os_.Close(handle_);
         }
     }
     Handle(const Handle&) = delete;
@@ -102,7 +107,7 @@ public:
     // Released without a check (after a failure, or when only its opening counted).
     void Reset(HANDLE handle = INVALID_HANDLE_VALUE) {
         if (IsOpen()) {
-            CloseHandle(handle_);
+            os_.Close(handle_);
         }
         handle_ = handle;
     }
@@ -111,9 +116,9 @@ public:
     void Close(bool flush) {
         const HANDLE handle = handle_;
         handle_ = INVALID_HANDLE_VALUE;
-        const bool flushed = !flush || FlushFileBuffers(handle) != 0;
+        const bool flushed = !flush || os_.Flush(handle) != 0;
         const DWORD flushCode = flushed ? 0 : GetLastError();
-        if (!CloseHandle(handle)) {
+        if (!os_.Close(handle)) {
             FailWithLastError();
         }
         if (!flushed) {
@@ -122,24 +127,24 @@ public:
     }
 
 private:
+    WindowsCalls& os_;
     HANDLE handle_;
 };
 
-HANDLE OpenForWriting(const std::wstring& path, DWORD disposition, DWORD access) {
+HANDLE OpenForWriting(WindowsCalls& os, const std::wstring& path, DWORD disposition, DWORD access) {
     // Others may read the file while it is written, but not write it. Its attributes are
     // read for its number of links and its size.
-    return CreateFileW(path.c_str(), access | FILE_READ_ATTRIBUTES, FILE_SHARE_READ, nullptr,
-                       disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    return os.Create(path.c_str(), access | FILE_READ_ATTRIBUTES, FILE_SHARE_READ, disposition);
 }
 
 // The file at path opened for writing as the export will write it, so that a read-only
 // file, a folder or a file that another program holds without sharing fails here, before
 // anything is written; also for reading where it may be read, so that a write in place can
 // give the old content back. Not open when there is no such file.
-HANDLE OpenExisting(const std::wstring& path) {
-    HANDLE file = OpenForWriting(path, OPEN_EXISTING, GENERIC_READ | GENERIC_WRITE);
+HANDLE OpenExisting(WindowsCalls& os, const std::wstring& path) {
+    HANDLE file = OpenForWriting(os, path, OPEN_EXISTING, GENERIC_READ | GENERIC_WRITE);
     if (file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_NOT_FOUND) {
-        file = OpenForWriting(path, OPEN_EXISTING, GENERIC_WRITE);
+        file = OpenForWriting(os, path, OPEN_EXISTING, GENERIC_WRITE);
     }
     if (file == INVALID_HANDLE_VALUE) {
         if (const DWORD code = GetLastError(); code != ERROR_FILE_NOT_FOUND) {
@@ -170,29 +175,28 @@ std::wstring FinalPath(const Handle& file, const std::wstring& path) {
     }
 }
 
-void FillAndClose(Handle& file, const std::function<void(ByteOutput&)>& fill, bool flush) {
-    HandleOutput out(file.Get());
+void FillAndClose(WindowsCalls& os, Handle& file, const std::function<void(ByteOutput&)>& fill,
+                  bool flush) {
+    HandleOutput out(os, file.Get());
     fill(out);
     file.Close(flush);
 }
 
-bool SeekTo(HANDLE file, std::uint64_t offset) {
-    LARGE_INTEGER position{};
-    position.QuadPart = static_cast<LONGLONG>(offset);
-    return SetFilePointerEx(file, position, nullptr, FILE_BEGIN) != 0;
+bool SeekTo(WindowsCalls& os, HANDLE file, std::uint64_t offset) {
+    return os.Seek(file, static_cast<LONGLONG>(offset)) != 0;
 }
 
-std::uint64_t SizeOf(HANDLE file) {
-    LARGE_INTEGER size{};
-    if (!GetFileSizeEx(file, &size)) {
+std::uint64_t SizeOf(WindowsCalls& os, HANDLE file) {
+    LONGLONG size = 0;
+    if (!os.Size(file, &size)) {
         FailWithLastError();
     }
-    return static_cast<std::uint64_t>(size.QuadPart);
+    return static_cast<std::uint64_t>(size);
 }
 
 // The first size bytes of the file; nullopt when the handle may not read.
-std::optional<std::string> ReadFrom(HANDLE file, std::uint64_t size) {
-    if (!SeekTo(file, 0)) {
+std::optional<std::string> ReadFrom(WindowsCalls& os, HANDLE file, std::uint64_t size) {
+    if (!SeekTo(os, file, 0)) {
         FailWithLastError();
     }
     std::string bytes(static_cast<std::size_t>(size), '\0');
@@ -200,7 +204,7 @@ std::optional<std::string> ReadFrom(HANDLE file, std::uint64_t size) {
     while (done < bytes.size()) {
         const auto chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
         DWORD read = 0;
-        if (!ReadFile(file, bytes.data() + done, chunk, &read, nullptr)) {
+        if (!os.Read(file, bytes.data() + done, chunk, &read)) {
             if (GetLastError() == ERROR_ACCESS_DENIED) {
                 return std::nullopt;
             }
@@ -218,21 +222,23 @@ std::optional<std::string> ReadFrom(HANDLE file, std::uint64_t size) {
 // A file written in place through its handle.
 class HandleInPlace final : public InPlaceFile {
 public:
-    explicit HandleInPlace(Handle& file) : file_(file) {}
+    HandleInPlace(WindowsCalls& os, Handle& file) : os_(os), file_(file) {}
 
     void Lock() override {} // the handle lets no other writer in
-    std::uint64_t Size() override { return SizeOf(file_.Get()); }
+    std::uint64_t Size() override { return SizeOf(os_, file_.Get()); }
+    void CheckLength(std::uint64_t length) override {
+        if (length > kMaxInPlaceSize) {
+            Fail(ERROR_FILE_TOO_LARGE);
+        }
+    }
     std::optional<std::string> Read(std::uint64_t size) override {
-        return ReadFrom(file_.Get(), size);
+        return ReadFrom(os_, file_.Get(), size);
     }
 
     bool Reserve(std::uint64_t size) override {
         // Never below the old size: a smaller allocation would cut the old content now.
-        FILE_ALLOCATION_INFO allocation{};
-        allocation.AllocationSize.QuadPart =
-            static_cast<LONGLONG>(std::max(size, SizeOf(file_.Get())));
-        if (SetFileInformationByHandle(file_.Get(), FileAllocationInfo, &allocation,
-                                       sizeof allocation)) {
+        if (os_.Allocate(file_.Get(),
+                         static_cast<LONGLONG>(std::max(size, SizeOf(os_, file_.Get()))))) {
             return true;
         }
         const DWORD code = GetLastError();
@@ -244,14 +250,14 @@ public:
     }
 
     void WriteAt(std::string_view bytes, std::uint64_t offset) override {
-        if (!SeekTo(file_.Get(), offset)) {
+        if (!SeekTo(os_, file_.Get(), offset)) {
             FailWithLastError();
         }
-        WriteAll(file_.Get(), bytes);
+        WriteAll(os_, file_.Get(), bytes);
     }
 
     void SetLength(std::uint64_t length) override {
-        if (!SeekTo(file_.Get(), length) || !SetEndOfFile(file_.Get())) {
+        if (!SeekTo(os_, file_.Get(), length) || !os_.SetEnd(file_.Get())) {
             FailWithLastError();
         }
     }
@@ -261,14 +267,26 @@ public:
             Fail(ERROR_INVALID_HANDLE);
         }
         // Flushed while the handle is kept, so that a failure can still give the old content
-        // back through it.
-        if (!FlushFileBuffers(file_.Get())) {
+        // back through it; a second handle for the same, so that a failed release still
+        // leaves one to give it back through.
+        if (!os_.Flush(file_.Get())) {
             FailWithLastError();
         }
-        file_.Close(false);
+        const HANDLE spare = os_.Duplicate(file_.Get());
+        if (spare == nullptr) {
+            FailWithLastError();
+        }
+        try {
+            file_.Close(false);
+        } catch (const InOutError&) {
+            file_.Reset(spare);
+            throw;
+        }
+        os_.Close(spare);
     }
 
 private:
+    WindowsCalls& os_;
     Handle& file_;
 };
 
@@ -285,8 +303,27 @@ std::wstring FolderOf(const std::wstring& path) {
     return separator == std::wstring::npos ? std::wstring() : path.substr(0, separator + 1);
 }
 
-// Temporary names are "~qz.<pid>-<start>.<n>.tmp": short whatever the target's length.
-constexpr std::string_view kTemporaryPrefix = "~qz.";
+// The name part of a path, after its last separator.
+std::wstring NameOf(const std::wstring& path) {
+    const auto separator = path.find_last_of(L"\\/");
+    return separator == std::wstring::npos ? path : path.substr(separator + 1);
+}
+
+std::string Utf8(std::wstring_view utf16) {
+    if (utf16.empty()) {
+        return {};
+    }
+    const int size = static_cast<int>(std::min<std::size_t>(utf16.size(), INT32_MAX));
+    const int length =
+        WideCharToMultiByte(CP_UTF8, 0, utf16.data(), size, nullptr, 0, nullptr, nullptr);
+    std::string text(static_cast<std::size_t>(std::max(length, 0)), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, utf16.data(), size, text.data(), length, nullptr, nullptr);
+    return text;
+}
+
+// Temporary names are "~qz~<target>.<pid>-<start>.<n>.tmp": a beginning no user chooses,
+// the target's name (its first bytes), the writer's process and its creation time.
+constexpr std::string_view kTemporaryPrefix = "~qz~";
 
 std::uint64_t StartOf(HANDLE process) {
     FILETIME created{};
@@ -303,27 +340,32 @@ TemporaryOwner ThisWriter() {
     return {GetCurrentProcessId(), std::to_string(StartOf(GetCurrentProcess()))};
 }
 
-// Whether the writer of a temporary name may still run: the process of its ID, started at
-// its start.
-bool WriterMayRun(const TemporaryOwner& owner) {
-    if (owner.pid > 0xffffffffu) {
-        return false;
+// Whether the writer of a temporary name surely no longer runs: no process of its ID, or
+// one that ended or started at another time.
+bool WriterGone(const TemporaryOwner& owner) {
+    if (owner.pid > 0xffffffffu || owner.start.empty() ||
+        !std::all_of(owner.start.begin(), owner.start.end(),
+                     [](char c) { return c >= '0' && c <= '9'; })) {
+        return false; // not of this form: nobody's name
     }
     const HANDLE process =
         OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(owner.pid));
     if (process == nullptr) {
-        return GetLastError() != ERROR_INVALID_PARAMETER; // no such process
+        return GetLastError() == ERROR_INVALID_PARAMETER; // no such process
     }
     DWORD exitCode = 0;
     const bool runs = GetExitCodeProcess(process, &exitCode) != 0 && exitCode == STILL_ACTIVE &&
                       std::to_string(StartOf(process)) == owner.start;
     CloseHandle(process);
-    return runs;
+    return !runs;
 }
 
-// Removes the temporary files in the folder whose writers no longer run (left by a kill).
-void RemoveLeftoversIn(const std::wstring& folder) {
-    const std::wstring pattern = folder + L"~qz.*.tmp";
+// Removes the temporary files for the target in its folder whose writers are gone (left by
+// a kill).
+void RemoveLeftoversIn(WindowsCalls& os, const std::wstring& target) {
+    const std::wstring folder = FolderOf(target);
+    const std::string name = Utf8(NameOf(target));
+    const std::wstring pattern = folder + L"~qz~*.tmp";
     WIN32_FIND_DATAW found{};
     const HANDLE search = FindFirstFileW(pattern.c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) {
@@ -332,20 +374,14 @@ void RemoveLeftoversIn(const std::wstring& folder) {
     RemoveLeftovers(
         [&](const std::function<void(std::string_view)>& each) {
             do {
-                if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-                    continue;
+                if ((found.dwFileAttributes &
+                     (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0) {
+                    each(Utf8(found.cFileName));
                 }
-                std::string name;
-                for (const wchar_t* c = found.cFileName; *c != L'\0'; ++c) {
-                    name += *c < 0x80 ? static_cast<char>(*c) : '?'; // the names are ASCII
-                }
-                each(name);
             } while (FindNextFileW(search, &found));
         },
-        kTemporaryPrefix, WriterMayRun,
-        [&](const std::string& name) {
-            DeleteFileW((folder + std::wstring(name.begin(), name.end())).c_str());
-        });
+        kTemporaryPrefix, name, WriterGone,
+        [&](const std::string& leftover) { os.Delete((folder + Utf16(leftover, 0)).c_str()); });
     FindClose(search);
 }
 
@@ -368,14 +404,15 @@ class TemporaryFile {
 public:
     // Not open when the folder does not let a file be created (ERROR_ACCESS_DENIED); any
     // other failure throws.
-    explicit TemporaryFile(const std::wstring& target) {
+    TemporaryFile(WindowsCalls& os, const std::wstring& target) : os_(os), file_(os) {
         static unsigned counter = 0;
         const TemporaryOwner owner = ThisWriter();
+        const std::string name = Utf8(NameOf(target));
         for (int attempt = 0; attempt < 100; ++attempt) {
-            const std::string name =
-                TemporaryName(kTemporaryPrefix, owner, std::to_string(++counter));
-            path_ = FolderOf(target) + std::wstring(name.begin(), name.end());
-            file_.Reset(OpenForWriting(path_, CREATE_NEW, GENERIC_READ | GENERIC_WRITE));
+            path_ =
+                FolderOf(target) +
+                Utf16(TemporaryName(kTemporaryPrefix, name, owner, std::to_string(++counter)), 0);
+            file_.Reset(OpenForWriting(os_, path_, CREATE_NEW, GENERIC_READ | GENERIC_WRITE));
             if (file_.IsOpen()) {
                 return;
             }
@@ -393,7 +430,7 @@ public:
     ~TemporaryFile() {
         file_.Reset();
         if (!path_.empty()) {
-            DeleteFileW(path_.c_str());
+            os_.Delete(path_.c_str());
         }
     }
     TemporaryFile(const TemporaryFile&) = delete;
@@ -405,13 +442,12 @@ public:
     // What was written.
     std::string Bytes() {
         if (!file_.IsOpen()) {
-            file_.Reset(CreateFileW(path_.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+            file_.Reset(os_.Create(path_.c_str(), GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING));
             if (!file_.IsOpen()) {
                 FailWithLastError();
             }
         }
-        return ReadFrom(file_.Get(), SizeOf(file_.Get())).value_or(std::string());
+        return ReadFrom(os_, file_.Get(), SizeOf(os_, file_.Get())).value_or(std::string());
     }
 
     // Puts the file in the target's place in one step. An existing target keeps its
@@ -421,8 +457,7 @@ public:
         if (targetExists && HeldWithoutSharingItsRemoval(target)) {
             return false; // asked first: a refused ReplaceFileW may leave files of its own
         }
-        if (targetExists && ReplaceFileW(target.c_str(), path_.c_str(), nullptr,
-                                         REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
+        if (targetExists && os_.Replace(target.c_str(), path_.c_str())) {
             path_.clear();
             return true;
         }
@@ -432,8 +467,7 @@ public:
         if (targetExists && GetLastError() != ERROR_FILE_NOT_FOUND) {
             FailWithLastError(); // only a target gone meanwhile leaves the rename
         }
-        if (!MoveFileExW(path_.c_str(), target.c_str(),
-                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        if (!os_.Move(path_.c_str(), target.c_str())) {
             FailWithLastError();
         }
         path_.clear();
@@ -441,6 +475,7 @@ public:
     }
 
 private:
+    WindowsCalls& os_;
     std::wstring path_;
     Handle file_;
 };
@@ -448,9 +483,10 @@ private:
 // The new content of an existing file.
 class WindowsReplacement final : public Replacement {
 public:
-    WindowsReplacement(std::unique_ptr<TemporaryFile> file, Handle& existing,
+    WindowsReplacement(WindowsCalls& os, std::unique_ptr<TemporaryFile> file, Handle& existing,
                        const std::wstring& target)
-        : file_(std::move(file)), out_(file_->File().Get()), existing_(existing), target_(target) {}
+        : file_(std::move(file)), out_(os, file_->File().Get()), existing_(existing),
+          target_(target) {}
 
     ByteOutput& Output() override { return out_; }
     bool TakeOverAttributes() override { return true; } // ReplaceFileW keeps them
@@ -471,22 +507,22 @@ private:
 // An existing file on a disk, open for writing.
 class WindowsExisting final : public ExistingFile {
 public:
-    WindowsExisting(Handle& file, std::wstring target)
-        : file_(file), target_(std::move(target)), inPlace_(file) {}
+    WindowsExisting(WindowsCalls& os, Handle& file, std::wstring target)
+        : os_(os), file_(file), target_(std::move(target)), inPlace_(os, file) {}
 
     bool MustStayInPlace() override { return HasSeveralLinks(file_); }
 
     std::unique_ptr<Replacement> NewReplacement() override {
-        auto file = std::make_unique<TemporaryFile>(target_);
+        auto file = std::make_unique<TemporaryFile>(os_, target_);
         if (!file->IsOpen()) {
             return nullptr; // a writable file in a folder that takes no new file
         }
-        return std::make_unique<WindowsReplacement>(std::move(file), file_, target_);
+        return std::make_unique<WindowsReplacement>(os_, std::move(file), file_, target_);
     }
 
     InPlaceFile& InPlace() override {
         if (!file_.IsOpen()) {
-            file_.Reset(OpenExisting(target_)); // released for a replacement it refused
+            file_.Reset(OpenExisting(os_, target_)); // released for a replacement it refused
             if (!file_.IsOpen()) {
                 Fail(ERROR_FILE_NOT_FOUND);
             }
@@ -495,12 +531,41 @@ public:
     }
 
 private:
+    WindowsCalls& os_;
     Handle& file_;
     std::wstring target_;
     HandleInPlace inPlace_;
 };
 
+// The full form of a path: GetFullPathNameW makes it absolute and turns '/' into '\',
+// which the \\?\ form no longer does.
+std::wstring FullPath(const std::wstring& path) {
+    const DWORD length = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    if (length == 0) {
+        return path; // the open reports what is wrong with it
+    }
+    std::wstring full(length, L'\0');
+    const DWORD written = GetFullPathNameW(path.c_str(), length, full.data(), nullptr);
+    if (written == 0 || written >= length) {
+        return path;
+    }
+    full.resize(written);
+    return full;
+}
+
 } // namespace
+
+std::wstring LongPathForm(const std::wstring& full, std::size_t extra) {
+    constexpr std::size_t kMaxPath = MAX_PATH - 1; // without the closing NUL
+    if (full.size() + extra <= kMaxPath || full.starts_with(LR"(\\?\)") ||
+        full.starts_with(LR"(\\.\)")) {
+        return full;
+    }
+    if (full.starts_with(LR"(\\)")) {
+        return LR"(\\?\UNC\)" + full.substr(2); // \\server\share\... on a share
+    }
+    return LR"(\\?\)" + full;
+}
 
 void DescriptorOutput::Write(std::string_view bytes) {
     // The system handle itself: the C library's text mode would turn LF into CR LF.
@@ -527,32 +592,42 @@ void DescriptorOutput::Write(std::string_view bytes) {
         }
         return;
     }
-    WriteAll(handle, bytes);
+    WriteAll(RealWindowsCalls(), handle, bytes);
 }
 
 // The order of the decisions is that of platform/write_policy.h; only the targets that are
-// no file on a disk and the creation of a new file are this system's own.
-void WriteFile(const std::string& path, const std::function<void(ByteOutput&)>& fill) {
-    const std::wstring given = Utf16FromUtf8(path);
-    Handle existing(OpenExisting(given));
+// no file on a disk and the creation of a new file are this system's own. A path that it or
+// a temporary file beside it would make longer than MAX_PATH takes the \\?\ form.
+void WriteFile(const std::string& path, const std::function<void(ByteOutput&)>& fill,
+               WindowsCalls& os) {
+    const std::wstring utf16 = Utf16FromUtf8(path);
+    const std::wstring given =
+        utf16.empty() ? utf16 : LongPathForm(FullPath(utf16), kTemporaryNameExtra);
+    Handle existing(os, OpenExisting(os, given));
     if (existing.IsOpen() && GetFileType(existing.Get()) != FILE_TYPE_DISK) {
-        FillAndClose(existing, fill, false); // a device (NUL, CON) or a pipe: written in place
+        FillAndClose(os, existing, fill, false); // a device (NUL, CON) or a pipe: in place
         return;
     }
     const bool exists = existing.IsOpen();
     const std::wstring target = exists ? FinalPath(existing, given) : given;
-    RemoveLeftoversIn(FolderOf(target));
+    RemoveLeftoversIn(os, target);
     if (exists) {
-        WindowsExisting file(existing, target);
+        WindowsExisting file(os, existing, target);
         WriteExisting(file, fill);
         return;
     }
-    TemporaryFile file(target);
+    TemporaryFile file(os, target);
     if (!file.IsOpen()) {
         Fail(ERROR_ACCESS_DENIED);
     }
-    FillAndClose(file.File(), fill, true);
+    FillAndClose(os, file.File(), fill, true);
     file.Replace(target, false);
 }
+
+void WriteFile(const std::string& path, const std::function<void(ByteOutput&)>& fill) {
+    WriteFile(path, fill, RealWindowsCalls());
+}
+
+void FailWritesBeyondTheFileSizeLimit() {} // no such limit
 
 } // namespace qz::platform

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -22,6 +23,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -61,6 +63,24 @@ struct stat StatusOf(const fs::path& path) {
 // Whether strace is there and may trace (kernel.yama.ptrace_scope may forbid it).
 bool HaveStrace() {
     return std::system("strace -f -qq -o /dev/null true >/dev/null 2>&1") == 0;
+}
+
+// How many close() calls the writer makes before its main() (the loader's), so that an
+// injection can start at the first of its own.
+int ClosesBeforeMain() {
+    const std::string command = std::string("strace -f -qq -o /dev/stdout -e trace=close ") +
+                                QZ_TEST_WRITER + " -x 2>/dev/null";
+    FILE* trace = popen(command.c_str(), "r");
+    if (trace == nullptr) {
+        return 0;
+    }
+    int closes = 0;
+    std::array<char, 512> line{};
+    while (std::fgets(line.data(), line.size(), trace) != nullptr) {
+        closes += std::string_view(line.data()).find("close(") != std::string_view::npos ? 1 : 0;
+    }
+    pclose(trace);
+    return closes;
 }
 
 // The writer's ASAN_OPTIONS in a sanitizer build: LeakSanitizer cannot stop a traced process
@@ -376,7 +396,10 @@ TEST_P(FailedInPlace, LeavesBothNamesWithTheOldContentAndLength) {
     ASSERT_EQ(link(path.c_str(), (dir / "copy.xls").c_str()), 0);
     std::vector<std::string> options;
     std::string traced;
-    for (const std::string& injection : c.injections) {
+    for (std::string injection : c.injections) {
+        if (const auto at = injection.find("{main}"); at != std::string::npos) {
+            injection.replace(at, 6, std::to_string(ClosesBeforeMain() + 1));
+        }
         if (!traced.empty()) {
             traced += ',';
         }
@@ -401,6 +424,8 @@ INSTANTIATE_TEST_SUITE_P(
                   {"fallocate:error=EOPNOTSUPP", "pwrite64:error=EIO:when=2"},
                   &kShorterOld},
         FaultCase{"CuttingFails", {"ftruncate:error=EIO"}, &kLongerOld},
+        FaultCase{"EveryCloseFailsAfterGrowing", {"close:error=EIO:when={main}+"}, &kShorterOld},
+        FaultCase{"EveryCloseFailsAfterCutting", {"close:error=EIO:when={main}+"}, &kLongerOld},
         FaultCase{"FlushFailsAfterGrowing", {"fsync:error=EIO:when=1"}, &kShorterOld},
         FaultCase{"FlushFailsAfterCutting", {"fsync:error=EIO:when=1"}, &kLongerOld},
         FaultCase{"NoRoom", {"fallocate:error=ENOSPC"}, &kShorterOld, true},
@@ -413,8 +438,8 @@ INSTANTIATE_TEST_SUITE_P(
             "FreeingTheRoomBeyondTheEndFails", {"ftruncate:error=EIO:when=2"}, &kLongerOld, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Leftovers: a kill just before the rename leaves the hidden copy; the next export into
-// the folder removes it, but never the copy of a writer that still runs.
+// Leftovers: a kill just before the rename leaves the hidden copy; the next export of that
+// file removes it, but never the copy of a writer that still runs.
 
 std::set<std::string> Hidden(const fs::path& folder) {
     std::set<std::string> names;
@@ -430,7 +455,7 @@ void ExportInto(const fs::path& path) {
     WriteFile(path.string(), [](ByteOutput& out) { out.Write("next\r\n"); });
 }
 
-TEST(Leftover, OfAKilledWriterIsRemovedByTheNextExportIntoTheFolder) {
+TEST(Leftover, OfAKilledWriterIsRemovedByTheNextExportOfItsFile) {
     if (!HaveStrace()) {
         GTEST_SKIP() << "strace is missing or may not trace (scripts/install-deps.sh installs it)";
     }
@@ -445,6 +470,8 @@ TEST(Leftover, OfAKilledWriterIsRemovedByTheNextExportIntoTheFolder) {
         ASSERT_EQ(Hidden(dir.Path()).size(), 1u) << "the kill leaves the copy";
         EXPECT_EQ(ReadAll(path), kOld);
         ExportInto(dir / "other.xls");
+        EXPECT_EQ(Hidden(dir.Path()).size(), 1u) << "another file's export leaves it";
+        ExportInto(path);
         EXPECT_EQ(Entries(dir.Path()), (std::set<std::string>{"other.xls", "table.xls"}))
             << (named ? "named" : "unnamed");
     }
@@ -463,26 +490,11 @@ TEST(Leftover, OfAWriterThatStillRunsIsKept) {
     ASSERT_TRUE(writer.StoppedIn(SYS_renameat));
     const std::set<std::string> running = Hidden(dir.Path());
     ASSERT_EQ(running.size(), 1u);
-    ExportInto(dir / "other.xls");
+    ExportInto(path);
     EXPECT_EQ(Hidden(dir.Path()), running) << "removed while its writer ran";
     EXPECT_EQ(writer.Wait(), 0);
     EXPECT_EQ(ReadAll(path), kNew);
-    EXPECT_EQ(Entries(dir.Path()), (std::set<std::string>{"other.xls", "table.xls"}));
-}
-
-TEST(Leftover, NamesThatAreNoWritersAreKept) {
-    TempDir dir;
-    // Not of the form, or of a writer this process is (with its own start).
-    const std::set<std::string> kept{".table.xls.a1B2c3.tmp", ".x.12-y.tmp", ".plain.tmp"};
-    for (const std::string& name : kept) {
-        WriteAll(dir / name, "keep");
-    }
-    // Of a process that cannot exist: removed.
-    WriteAll(dir / ".t.xls.2147483647-0x0.abcdef.tmp", "left");
-    ExportInto(dir / "other.xls");
-    std::set<std::string> expected = kept;
-    expected.insert("other.xls");
-    EXPECT_EQ(Entries(dir.Path()), expected);
+    EXPECT_EQ(Entries(dir.Path()), (std::set<std::string>{"table.xls"}));
 }
 
 } // namespace

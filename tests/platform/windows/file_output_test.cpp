@@ -215,12 +215,21 @@ TEST(WindowsWriteFile, NameOfTwoHundredAndFiftyCharactersIsWritten) {
 TEST(WindowsWriteFile, LeftoverOfAWriterThatNoLongerRunsIsRemoved) {
     TempFolder folder;
     // Process IDs are multiples of four: this one never runs.
-    WriteAll(folder / "~qz.4294967295-1.1.tmp", "left by a kill");
-    WriteAll(folder / "~qz.notours.tmp", "someone else's");
+    WriteAll(folder / "~qz~neu.xls.4294967295-1.1.tmp", "left by a kill");
+    // Kept: a name not all of the writer's form, or made for another file.
+    const std::vector<std::string> kept{
+        "~qz.4294967295-1.1.tmp", "~qz~andere.xls.4294967295-1.1.tmp",
+        "~qz~neu.xls.4294967295-x1.1.tmp", "~qz.notours.tmp", "~qz~neu.xls.4294967295-1.1.tmp.bak"};
+    for (const std::string& name : kept) {
+        WriteAll(folder / name, "someone else's");
+    }
     WriteFile(Utf8(folder / "neu.xls"), WriteContent);
     std::vector<std::string> names = folder.Names();
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"neu.xls", "~qz.notours.tmp"}));
+    std::vector<std::string> expected = kept;
+    expected.emplace_back("neu.xls");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names, expected);
 }
 
 TEST(WindowsWriteFile, OthersMayReadButNotWriteWhileItIsWritten) {
