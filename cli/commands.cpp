@@ -4,7 +4,10 @@
 #include "export/distribution_file.h"
 #include "export/step_table.h"
 #include "probability/number_text.h"
+#include "texts/texts.h"
 
+#include <new>
+#include <string>
 #include <vector>
 
 namespace qz::cli {
@@ -90,6 +93,9 @@ int Run(std::span<const std::string> args, const Console& console) {
         }
     } catch (const platform::InOutError& error) {
         report(error.what());
+        return 1;
+    } catch (const std::bad_alloc&) {
+        report(std::string(Text(TextId::OutOfMemory)));
         return 1;
     }
     return 0;

@@ -1,6 +1,7 @@
 // qzcalc: the calculator's numbers on the command line (see qzcalc --help).
 #include "cli/commands.h"
 #include "platform/arguments.h"
+#include "platform/file_output.h"
 #include "platform/locale.h"
 
 namespace {
@@ -13,6 +14,7 @@ constexpr int kStandardError = 2;
 } // namespace
 
 int main(int argc, char** argv) {
+    qz::platform::FailWritesBeyondTheFileSizeLimit();
     qz::platform::DescriptorOutput out(kStandardOutput);
     qz::platform::DescriptorOutput err(kStandardError);
     return qz::cli::Run(qz::platform::CommandLineArguments(argc, argv),

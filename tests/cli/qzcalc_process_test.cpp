@@ -2,6 +2,7 @@
 // environment, a real file, and many processes writing one file.
 #include "probability/dice.h"
 
+#include "tests/support/child.h"
 #include "tests/support/distribution_bytes.h"
 #include "tests/support/files.h"
 #include "tests/support/qzcalc_run.h"
@@ -13,7 +14,9 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <locale.h>
+#include <ostream>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -88,6 +91,58 @@ TEST(QzcalcProcess, WritesARealFileAndNothingElse) {
     }
     EXPECT_EQ(entries, 1u);
 }
+
+// A target too large to hold in memory for a write in place (a hard-linked 8 GiB file)
+// under a memory limit: one line and status 1, the file untouched; and a file-size limit
+// below the old content or the export is an error, not a kill (oldSize 0: no file).
+struct LimitCase {
+    const char* name;
+    int resource;
+    rlim_t limit;
+    off_t oldSize;
+};
+
+void PrintTo(const LimitCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class QzcalcUnderALimit : public ::testing::TestWithParam<LimitCase> {};
+
+TEST_P(QzcalcUnderALimit, RefusesWithOneLineAndKeepsTheFile) {
+    const LimitCase& c = GetParam();
+    TempDir dir;
+    const fs::path file = dir / "out.xls";
+    if (c.oldSize > 0) {
+        WriteAll(file, "");
+        ASSERT_EQ(truncate(file.c_str(), c.oldSize), 0); // sparse: no room taken
+        fs::create_hard_link(file, dir / "second.xls");
+    }
+    const auto result = testing_support::RunInChild(
+        [&] {
+            const Result run =
+                RunQzcalc({"table", "--max", "100", "--output", file.string()}, "C", dir.Path());
+            return std::to_string(run.status) + " " + run.err;
+        },
+        [&] {
+            const rlimit limit{c.limit, c.limit};
+            return setrlimit(c.resource, &limit) == 0;
+        });
+    ASSERT_TRUE(result);
+    EXPECT_EQ(*result, "1 qzcalc: E/A-Fehler 27\n");
+    if (c.oldSize > 0) {
+        EXPECT_EQ(fs::file_size(file), static_cast<std::uintmax_t>(c.oldSize));
+    } else {
+        EXPECT_FALSE(fs::exists(file));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Limits, QzcalcUnderALimit,
+    ::testing::Values(LimitCase{"EightGibibytesUnderTwoOfMemory", RLIMIT_AS, rlim_t{2} << 30,
+                                off_t{8} << 30},
+                      LimitCase{"FileSizeBelowTheOldContent", RLIMIT_FSIZE, 1024, 20000},
+                      LimitCase{"FileSizeBelowANewExport", RLIMIT_FSIZE, 1024, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(QzcalcProcess, DashWritesToStandardOutput) {
     TempDir dir;

@@ -18,9 +18,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <new>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qz {
@@ -544,6 +546,22 @@ TEST(QzcalcOutput, FullStandardOutputIsAnInputOutputError) {
         StringOutput err;
         EXPECT_EQ(cli::Run(args, {out, err, '.'}), 1) << args.front();
         EXPECT_EQ(err.text, "qzcalc: E/A-Fehler 28\n");
+    }
+}
+
+// Memory that runs out anywhere ends the run with one line and status 1, never an abort.
+class NoMemoryOutput final : public platform::ByteOutput {
+public:
+    void Write(std::string_view) override { throw std::bad_alloc(); }
+};
+
+TEST(QzcalcOutput, MemoryRunningOutGivesOneLineAndStatusOne) {
+    for (const auto& args :
+         {kSingle10, kDistribution3, std::vector<std::string>{"table", "--max", "2"}}) {
+        NoMemoryOutput out;
+        StringOutput err;
+        EXPECT_EQ(cli::Run(args, {out, err, '.'}), 1) << args.front();
+        EXPECT_EQ(err.text, "qzcalc: Nicht genügend Arbeitsspeicher\n");
     }
 }
 

@@ -1,3 +1,4 @@
+#include "platform/file_output.h"
 #include "ui/qt/application.h"
 
 #include <cstdio>
@@ -64,6 +65,7 @@ std::string ShellWord(std::string_view word) {
 } // namespace
 
 int main(int argc, char** argv) {
+    qz::platform::FailWritesBeyondTheFileSizeLimit();
     if (DisplayMissing() || DisplayUnreachable()) {
         const std::string_view started = argc > 0 && argv[0] != nullptr && *argv[0] != '\0'
                                              ? std::string_view(argv[0])
