@@ -95,9 +95,9 @@ std::optional<QString> ExecSaveDialog(QFileDialog& dialog) {
 TfrmQZ::TfrmQZ(QWidget* parent) : QMainWindow(parent), logic_(*this) {
     setObjectName(Text(kMainWindow.name));
     setWindowTitle(Text(kMainWindow.caption.Shown()));
-    // A normal top-level window, so that taskbars and window switchers list it, with the
-    // frame of a tool window: a title and a close box, no maximize or minimize box, and a
-    // fixed size (below).
+    // A normal top-level window, so that taskbars and window switchers list it, asking for
+    // the frame of a tool window: a title and a close box, no maximize or minimize box, and
+    // a fixed size (below). The window manager may show more.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFont(WindowFont());
