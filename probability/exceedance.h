@@ -34,7 +34,6 @@ public:
     // to double; nothing happens for n < 0.
     void FillDistribution(std::span<double> table, std::int32_t n);
 
-    const CumulativeCounts& Counts() const { return counts_; }
     std::int32_t DiceCount() const { return counts_.back(); }
 
 private:

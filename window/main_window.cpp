@@ -4,6 +4,7 @@
 #include "probability/dice.h"
 #include "probability/number_text.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace qz {
@@ -23,6 +24,21 @@ void MainWindowLogic::UpDownClicked(ControlId upDown) {
     if (upDown == ControlId::udTS) {
         ApplyStep(view_.Position(ControlId::udTS));
     }
+}
+
+bool MainWindowLogic::UserStepped(ControlId upDown, std::int32_t delta) {
+    if (upDown == ControlId::Client || ControlOf(upDown).kind != ControlKind::UpDown) {
+        throw std::invalid_argument("no up-down: " + std::string(ControlName(upDown)));
+    }
+    const std::int16_t before = view_.Position(upDown);
+    const UpDownRange& range = ControlOf(upDown).range;
+    view_.SetPosition(upDown, static_cast<std::int16_t>(std::clamp<std::int64_t>(
+                                  std::int64_t{before} + delta, range.minimum, range.maximum)));
+    if (view_.Position(upDown) == before) {
+        return false;
+    }
+    UpDownClicked(upDown);
+    return true;
 }
 
 void MainWindowLogic::FormShow() {
@@ -50,6 +66,17 @@ void MainWindowLogic::PointerMoved(std::int32_t x, std::int32_t y) {
     ChartPointerMoved(state_, images_, *this, x, y, decimalSeparator_);
     view_.ShowImage(ControlId::imgcy);
     view_.ShowImage(ControlId::imgcx);
+}
+
+void MainWindowLogic::EntryRead(std::int32_t k) {
+    if (state_.distribution.empty()) {
+        return;
+    }
+    const auto last = static_cast<std::int32_t>(state_.distribution.size() - 1);
+    const std::int32_t entry = std::clamp(k, 0, last);
+    SetProbabilityText(
+        ReadoutText(entry, WidenToExtended(state_.distribution[static_cast<std::size_t>(entry)]),
+                    decimalSeparator_));
 }
 
 void MainWindowLogic::MenuChosen(MenuId item) {

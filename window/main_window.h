@@ -59,6 +59,10 @@ public:
     // After a step of the user that changed an up-down's position (never when the program
     // set it): its value label shows the new position; the step's also applies the step.
     void UpDownClicked(ControlId upDown);
+    // The user stepped an up-down by delta (below 0: down), from an arrow, a key or a wheel, in
+    // a front end whose control does not step itself: the view's position moves within its
+    // range, and only when it changed does UpDownClicked follow. Whether it changed.
+    bool UserStepped(ControlId upDown, std::int32_t delta);
     // When the window is shown: the pointer marks reset, the step's pool into the dice.
     void FormShow();
     // A click on btncalc or btndraw runs its command; then the button gets the focus back.
@@ -66,6 +70,10 @@ public:
     // A pointer move that the chart receives (over the chart and not over a strip, or while
     // the chart holds the pointer), in chart coordinates: marks and readout.
     void PointerMoved(std::int32_t x, std::int32_t y);
+    // The readout of the table's entry k (limited to the table) into the probability label, as
+    // the pointer over its column would give it, for front ends read by the keyboard; nothing
+    // before the first distribution. The marks stay where they are.
+    void EntryRead(std::int32_t k);
     // A menu item chosen: Info1 shows the info window, Diagrammexportieren1 exports.
     void MenuChosen(MenuId item);
 

@@ -13,6 +13,7 @@
 #include "window/controls.h"
 #include "window/main_window.h"
 #include "window/raster.h"
+#include "window/recording_view.h"
 
 #include <algorithm>
 #include <array>
@@ -29,35 +30,6 @@
 namespace {
 
 using qz::ControlId;
-
-class RecordingView final : public qz::MainView {
-public:
-    RecordingView() {
-        for (const qz::Control& control : qz::kMainControls) {
-            positions_[Index(control.id)] = control.range.start;
-        }
-    }
-    std::int16_t Position(ControlId upDown) const override { return positions_[Index(upDown)]; }
-    void SetPosition(ControlId upDown, std::int16_t position) override {
-        const qz::UpDownRange& range = qz::ControlOf(upDown).range;
-        positions_[Index(upDown)] = std::clamp(position, range.minimum, range.maximum);
-    }
-    void SetCaption(ControlId label, std::string_view text) override {
-        if (label == ControlId::lblP) {
-            probability = text;
-        }
-    }
-    void SetEnabled(ControlId, bool) override {}
-    void ShowImage(ControlId) override {}
-    void ShowInfoWindow() override {}
-    void SaveExport(std::string_view) override {}
-
-    std::string probability = qz::ControlOf(ControlId::lblP).caption.Shown();
-
-private:
-    static std::size_t Index(ControlId id) { return static_cast<std::size_t>(id); }
-    std::array<std::int16_t, qz::kMainControlCount> positions_{};
-};
 
 ControlId Named(std::string_view name) {
     for (const qz::Control& control : qz::kMainControls) {
@@ -81,17 +53,14 @@ Event Parse(std::string_view text) {
     return {std::string(text.substr(0, colon)), std::string(text.substr(colon + 1))};
 }
 
-void Run(const Event& event, RecordingView& view, qz::MainWindowLogic& logic) {
+void Run(const Event& event, const qz::RecordingView& view, qz::MainWindowLogic& logic) {
     if (event.kind == "set") {
+        // The value typed, as the steps from the shown one: an event only where it changes.
         const auto equals = event.argument.find('=');
         const ControlId upDown = Named(event.argument.substr(0, equals));
-        const qz::UpDownRange& range = qz::ControlOf(upDown).range;
-        const auto position = static_cast<std::int16_t>(std::clamp(
-            std::stoi(event.argument.substr(equals + 1)), int{range.minimum}, int{range.maximum}));
-        if (position != view.Position(upDown)) {
-            view.SetPosition(upDown, position);
-            logic.UpDownClicked(upDown);
-        }
+        const int typed = std::clamp(std::stoi(event.argument.substr(equals + 1)), int{INT16_MIN},
+                                     int{INT16_MAX});
+        logic.UserStepped(upDown, typed - int{view.Position(upDown)});
     } else if (event.kind == "click") {
         logic.ButtonClicked(Named(event.argument));
     } else if (event.kind == "move") {
@@ -159,13 +128,13 @@ int main(int argc, char** argv) {
                 events.push_back(Parse(argument));
             }
         }
-        RecordingView view;
+        qz::RecordingView view;
         qz::MainWindowLogic logic(view, ',');
         logic.FormShow();
         for (const Event& event : events) {
             Run(event, view, logic);
         }
-        std::cout << view.probability << '\n';
+        std::cout << view.captions.at(ControlId::lblP) << '\n';
         if (!pixelsPath.empty()) {
             const std::vector<std::uint8_t> box = ChartBox(logic);
             std::ofstream out(pixelsPath, std::ios::binary);

@@ -1,5 +1,6 @@
 // The main window's logic against a fake view that records what it was told, in order.
 #include "window/main_window.h"
+#include "window/recording_view.h"
 
 #include "tests/support/chart_cases.h"
 
@@ -21,51 +22,51 @@ std::string Name(ControlId id) {
     return std::string(qz::ControlName(id));
 }
 
-// Up-downs that keep their positions within range as the controls do; every call, the
-// reads included, goes into the log.
-class FakeView : public qz::MainView {
+// The room's recording view, with every call, the reads included, in a log; its captions only
+// those the logic set.
+class FakeView : public qz::RecordingView {
 public:
-    FakeView() {
-        for (const qz::Control& control : qz::kMainControls) {
-            if (control.kind == qz::ControlKind::UpDown) {
-                positions[control.id] = control.range.start;
-            }
-        }
-    }
+    FakeView() { captions.clear(); }
 
     std::int16_t Position(ControlId upDown) const override {
         log.push_back("read " + Name(upDown));
-        return positions.at(upDown);
+        return RecordingView::Position(upDown);
     }
     void SetPosition(ControlId upDown, std::int16_t position) override {
         log.push_back("position " + Name(upDown) + " " + std::to_string(position));
-        const qz::UpDownRange range = qz::ControlOf(upDown).range;
-        positions.at(upDown) = std::clamp(position, range.minimum, range.maximum);
+        RecordingView::SetPosition(upDown, position);
     }
     void SetCaption(ControlId label, std::string_view text) override {
         log.push_back("caption " + Name(label) + " " + std::string(text));
-        captions[label] = std::string(text);
+        RecordingView::SetCaption(label, text);
     }
-    void SetEnabled(ControlId button, bool enabled) override {
-        log.push_back(Name(button) + (enabled ? " on" : " off"));
+    void SetEnabled(ControlId button, bool on) override {
+        log.push_back(Name(button) + (on ? " on" : " off"));
+        RecordingView::SetEnabled(button, on);
     }
-    void ShowImage(ControlId image) override { log.push_back("show " + Name(image)); }
-    void ShowInfoWindow() override { log.push_back("info"); }
-    void FocusButton(ControlId button) override { log.push_back("focus " + Name(button)); }
+    void ShowImage(ControlId image) override {
+        log.push_back("show " + Name(image));
+        RecordingView::ShowImage(image);
+    }
+    void ShowInfoWindow() override {
+        log.push_back("info");
+        RecordingView::ShowInfoWindow();
+    }
+    void FocusButton(ControlId button) override {
+        log.push_back("focus " + Name(button));
+        RecordingView::FocusButton(button);
+    }
     void SaveExport(std::string_view bytes) override {
         log.push_back("export");
-        exported.emplace_back(bytes);
+        RecordingView::SaveExport(bytes);
     }
 
-    // The user steps an up-down: the control moves, then reports the click.
+    // The user steps an up-down whose control moves itself: it moves, then reports the click.
     void Step(qz::MainWindowLogic& logic, ControlId upDown, std::int16_t to) {
-        positions.at(upDown) = to;
+        positions.Set(upDown, to);
         logic.UpDownClicked(upDown);
     }
 
-    std::map<ControlId, std::int16_t> positions;
-    std::map<ControlId, std::string> captions;
-    std::vector<std::string> exported;
     mutable Log log;
 };
 
@@ -165,7 +166,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(MainWindowLogicTest, FormShowResetsMarksAndAppliesTheShownStep) {
     logic.State().lastMarkX = 17;
     logic.State().lastMarkY = 9;
-    view.positions[ControlId::udTS] = 8;
+    view.positions.Set(ControlId::udTS, 8);
     logic.FormShow();
     EXPECT_EQ(logic.State().lastMarkX, 0);
     EXPECT_EQ(logic.State().lastMarkY, 0);
@@ -293,7 +294,7 @@ class Export : public MainWindowLogicTest, public testing::WithParamInterface<Ex
 // The table goes with the pool it was computed from; without a table, with the latest
 // capture. The bytes go to the view as they are.
 TEST_P(Export, PairsTheTableWithItsPool) {
-    view.positions[ControlId::udmax] = 1;
+    view.positions.Set(ControlId::udmax, 1);
     for (const auto& [control, value] : GetParam().actions) {
         if (qz::ControlOf(control).kind == qz::ControlKind::Button) {
             logic.ButtonClicked(control);
@@ -304,8 +305,8 @@ TEST_P(Export, PairsTheTableWithItsPool) {
     view.log.clear();
     logic.MenuChosen(MenuId::Diagrammexportieren1);
     EXPECT_EQ(view.log, Log{"export"});
-    ASSERT_EQ(view.exported.size(), 1u);
-    EXPECT_EQ(view.exported[0], GetParam().bytes);
+    ASSERT_EQ(view.exports.size(), 1u);
+    EXPECT_EQ(view.exports[0], GetParam().bytes);
     EXPECT_EQ(logic.ExportFileBytes(), GetParam().bytes);
 }
 

@@ -2,7 +2,7 @@
 
 #include "probability/number_text.h"
 #include "ui/qt/updown.h"
-#include "window/front_end.h"
+#include "window/accessible_names.h"
 
 #include <QAccessibleWidget>
 #include <QVariant>

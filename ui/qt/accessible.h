@@ -14,7 +14,7 @@ void InstallAccessibleInterfaces();
 // Gives a plain widget an accessible role of its own (the chart: QAccessible::Chart).
 void SetAccessibleRole(QWidget& widget, QAccessible::Role role);
 
-// The chart for a screen reader (window/front_end.h): which entries the drawn distribution
+// The chart for a screen reader (window/accessible_names.h): which entries the drawn distribution
 // has, and the entry under the pointer's last readout (empty: none since the drawing).
 QString ChartDescription(int maximum, const QString& readout);
 // Before the first distribution.

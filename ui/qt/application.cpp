@@ -4,7 +4,7 @@
 #include "ui/qt/device_text.h"
 #include "ui/qt/uInfo.h"
 #include "ui/qt/uQZ.h"
-#include "window/front_end.h"
+#include "window/error_box.h"
 
 #include <QEvent>
 #include <QIcon>

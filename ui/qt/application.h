@@ -1,6 +1,7 @@
 #pragma once
 
 #include "window/controls.h"
+#include "window/error_box.h"
 
 #include <QApplication>
 #include <QFont>
@@ -8,6 +9,7 @@
 
 #include <exception>
 #include <string_view>
+#include <utility>
 
 namespace qz {
 
@@ -32,12 +34,12 @@ private:
 };
 
 // The executable's file name without folder and extension, everything after the first
-// character in lower case ("/usr/bin/pQZ" gives "pqz"): ProgramTitle of window/front_end.h.
+// character in lower case ("/usr/bin/pQZ" gives "pqz"): ProgramTitle of window/error_box.h.
 QString ApplicationTitle(const QString& executablePath);
 // The title of the running program; the caption of its error boxes.
 QString ApplicationTitle();
 
-// The error box text: ErrorBoxText of window/front_end.h.
+// The error box text: ErrorBoxText of window/error_box.h.
 QString ExceptionMessageText(const QString& message);
 
 // A critical message box with the application title as caption; while one is open a
@@ -63,11 +65,8 @@ QString Text(std::string_view utf8);
 // Runs one event handler. Qt's own libraries may not unwind exceptions cleanly, so none
 // may leave a handler: it is shown to the user and the program goes on.
 template <typename Handler> void RunHandler(Handler&& handler) noexcept {
-    try {
-        handler();
-    } catch (...) {
-        ShowException(std::current_exception());
-    }
+    RunGuarded(std::forward<Handler>(handler),
+               [](const std::exception_ptr& failure) { ShowException(failure); });
 }
 
 class TfrmQZ;

@@ -7,7 +7,7 @@
 #include "ui/qt/save_dialog.h"
 #include "ui/qt/screen_place.h"
 #include "ui/qt/uInfo.h"
-#include "window/front_end.h"
+#include "window/accessible_names.h"
 
 #include <QAbstractItemView>
 #include <QCompleter>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "window/front_end.h"
+#include "window/held_repeat.h"
 
 #include <QTimer>
 #include <QWidget>
@@ -18,7 +18,7 @@ public:
     enum class Direction { Next, Previous };
 
     // Delay before a held arrow starts repeating, then the time between two steps: those of
-    // every front end (window/front_end.h).
+    // every front end (window/held_repeat.h).
     static constexpr int kRepeatDelayMs = qz::kRepeatDelayMs;
     static constexpr int kRepeatIntervalMs = qz::kRepeatIntervalMs;
 

@@ -11,9 +11,11 @@
 
 #include "probability/dice.h"
 #include "texts/texts.h"
+#include "window/accessible_names.h"
 #include "window/controls.h"
-#include "window/front_end.h"
+#include "window/export_name.h"
 #include "window/main_window.h"
+#include "window/recording_view.h"
 
 #include <algorithm>
 #include <array>
@@ -33,31 +35,6 @@
 namespace {
 
 using qz::ControlId;
-
-// The window right after FormShow, as a toolkit's controls would hold it.
-class RecordingView final : public qz::MainView {
-public:
-    RecordingView() {
-        for (const qz::Control& control : qz::kMainControls) {
-            positions[control.id] = control.range.start;
-            captions[control.id] = control.caption.Shown();
-        }
-    }
-    std::int16_t Position(ControlId upDown) const override { return positions.at(upDown); }
-    void SetPosition(ControlId upDown, std::int16_t position) override {
-        positions[upDown] = position;
-    }
-    void SetCaption(ControlId label, std::string_view text) override {
-        captions[label] = std::string(text);
-    }
-    void SetEnabled(ControlId, bool) override {}
-    void ShowImage(ControlId) override {}
-    void ShowInfoWindow() override {}
-    void SaveExport(std::string_view) override {}
-
-    std::map<ControlId, std::int16_t> positions;
-    std::map<ControlId, std::string> captions;
-};
 
 std::string Escaped(std::string_view text) {
     std::string out;
@@ -251,7 +228,7 @@ private:
         const qz::Control& control = qz::ControlOf(upDown);
         const std::string name = Escaped(qz::AccessibleName(upDown));
         const std::string id(control.name);
-        const std::string position = std::to_string(view_.positions.at(upDown));
+        const std::string position = std::to_string(view_.positions.Get(upDown));
         const std::string minimum = std::to_string(control.range.minimum);
         const std::string maximum = std::to_string(control.range.maximum);
         const auto step = [](const char* direction, const char* label, const std::string& spoken) {
@@ -273,7 +250,7 @@ private:
     }
 
     std::map<qz::TextId, std::string> given_;
-    RecordingView view_;
+    qz::RecordingView view_; // the window right after FormShow
 };
 
 } // namespace

@@ -11,7 +11,8 @@
 #include "window/chart.h"
 #include "window/chart_geometry.h"
 #include "window/controls.h"
-#include "window/front_end.h"
+#include "window/error_box.h"
+#include "window/export_name.h"
 #include "window/main_window.h"
 #include "window/raster.h"
 
@@ -148,14 +149,14 @@ Page* page = nullptr;
 // Every entry point runs to its end or reports its exception's message to the page, as the
 // desktop's error box does; nothing is rolled back.
 template <typename Action> int Guarded(Action action) {
-    try {
-        action();
-        return 0;
-    } catch (...) {
-        const std::string text = qz::ErrorBoxText(qz::FailureMessage(std::current_exception()));
-        qz_view_show_error(text.data(), Length(text));
-    }
-    return 1;
+    return qz::RunGuarded(action,
+                          [](const std::exception_ptr& failure) {
+                              const std::string text =
+                                  qz::ErrorBoxText(qz::FailureMessage(failure));
+                              qz_view_show_error(text.data(), Length(text));
+                          })
+               ? 0
+               : 1;
 }
 
 bool IsControl(int id) {

@@ -3,7 +3,7 @@
 #include "probability/number_text.h"
 #include "ui/win32/main_window.h"
 #include "ui/win32/text_conversion.h"
-#include "window/front_end.h"
+#include "window/accessible_names.h"
 
 #include <oleacc.h>
 

@@ -4,9 +4,9 @@
 #include "ui/win32/error_box.h"
 #include "ui/win32/main_window.h"
 #include "ui/win32/text_conversion.h"
+#include "window/accessible_names.h"
 #include "window/chart.h"
 #include "window/contrast.h"
-#include "window/front_end.h"
 #include "window/raster.h"
 #include "window/whole_pixels.h"
 

@@ -3,8 +3,10 @@
 // The error box of an exception that left a handler; the program goes on afterwards.
 
 #include "platform/windows/windows_api.h"
+#include "window/error_box.h"
 
 #include <exception>
+#include <utility>
 
 namespace qz::win32 {
 
@@ -12,11 +14,8 @@ void ShowError(HWND owner, std::exception_ptr error) noexcept;
 
 // Runs a handler; an exception leaving it is shown in the error box.
 template <typename Handler> void RunHandler(HWND owner, Handler&& handler) {
-    try {
-        handler();
-    } catch (...) {
-        ShowError(owner, std::current_exception());
-    }
+    RunGuarded(std::forward<Handler>(handler),
+               [owner](const std::exception_ptr& failure) { ShowError(owner, failure); });
 }
 
 } // namespace qz::win32

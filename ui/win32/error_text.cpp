@@ -1,6 +1,6 @@
 #include "ui/win32/error_text.h"
 
-#include "window/front_end.h"
+#include "window/error_box.h"
 
 namespace qz::win32 {
 

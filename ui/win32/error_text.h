@@ -1,7 +1,7 @@
 #pragma once
 
 // What the error box of an exception that left a handler shows, apart from the API: the
-// rule and the words are the room's (window/front_end.h), shared with every front end.
+// rule and the words are the room's (window/error_box.h), shared with every front end.
 
 #include <exception>
 #include <string>

@@ -8,7 +8,7 @@
 #include "ui/win32/accessible.h"
 #include "ui/win32/error_box.h"
 #include "ui/win32/text_conversion.h"
-#include "window/front_end.h"
+#include "window/held_repeat.h"
 
 #include <commctrl.h>
 #include <windowsx.h>

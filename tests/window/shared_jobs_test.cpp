@@ -1,6 +1,9 @@
 // What every front end does alike: the error box, the names for assistive technology, the
 // export's name, the held up-down's steps and the chart area's one picture.
-#include "window/front_end.h"
+#include "window/accessible_names.h"
+#include "window/error_box.h"
+#include "window/export_name.h"
+#include "window/held_repeat.h"
 
 #include "tests/support/chart_cases.h"
 #include "tests/support/error_box_cases.h"

@@ -1,0 +1,16 @@
+#include "window/recording_view.h"
+
+namespace qz {
+
+RecordingView::RecordingView() {
+    for (const Control& control : kMainControls) {
+        if (!control.caption.Empty()) {
+            captions[control.id] = control.caption.Shown();
+        }
+        if (control.kind == ControlKind::Button) {
+            enabled[control.id] = true;
+        }
+    }
+}
+
+} // namespace qz
