@@ -110,6 +110,11 @@ class QzcalcUnderALimit : public ::testing::TestWithParam<LimitCase> {};
 
 TEST_P(QzcalcUnderALimit, RefusesWithOneLineAndKeepsTheFile) {
     const LimitCase& c = GetParam();
+#if defined(__SANITIZE_ADDRESS__)
+    if (c.resource == RLIMIT_AS) {
+        GTEST_SKIP() << "AddressSanitizer's shadow memory does not fit under a memory limit";
+    }
+#endif
     TempDir dir;
     const fs::path file = dir / "out.xls";
     if (c.oldSize > 0) {

@@ -399,6 +399,9 @@ INSTANTIATE_TEST_SUITE_P(Limits, FileSizeLimit,
 // A target too large to be held in memory for a write in place is refused before anything
 // is read, also where the process may not take that much memory.
 TEST(LargeTarget, InPlaceIsRefusedWithoutRunningOutOfMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer's shadow memory does not fit under a memory limit";
+#endif
     TempDir dir;
     const fs::path file = dir / "huge.xls";
     constexpr off_t kSize = off_t{8} << 30;
