@@ -1,12 +1,14 @@
 // The windows' texts on a screen scaled by QT_SCALE_FACTOR (ctest runs it at 1, 1.25, 1.5, 2
 // and 3): every caption's letters stand as the font at the screen's size spaces them, inside
-// its control, and the menu bar's dark bottom line runs whole under its items.
+// its control, in the menus too, and the menu bar's dark bottom line runs whole under its
+// items.
 #include "ui/qt/application.h"
 #include "ui/qt/uInfo.h"
 #include "ui/qt/uQZ.h"
 
 #include <QGroupBox>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
 #include <QPushButton>
@@ -132,6 +134,15 @@ class ScaledTextTest : public QObject {
             captions.append({menu->text(), menu->text(),
                              Part(*window->mmQZ, window->mmQZ->actionGeometry(menu)),
                              window->mmQZ->font(), Qt::TextShowMnemonic});
+        }
+        for (QMenu* menu : {window->Datei1, window->Hilfe1}) {
+            menu->popup(window->mapToGlobal(QPoint(0, 0)));
+            for (QAction* entry : menu->actions()) {
+                captions.append({entry->objectName(), entry->text(),
+                                 Part(*menu, menu->actionGeometry(entry)), menu->font(),
+                                 Qt::TextShowMnemonic});
+            }
+            menu->hide();
         }
         return captions;
     }

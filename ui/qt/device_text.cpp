@@ -76,6 +76,12 @@ void DeviceTextStyle::drawItemText(QPainter* painter, const QRect& rect, int fla
 
 void DeviceTextStyle::drawControl(ControlElement element, const QStyleOption* option,
                                   QPainter* painter, const QWidget* widget) const {
+    const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+    if (element == CE_MenuItem && item != nullptr && PainterScale(*painter) != 1 &&
+        !item->text.isEmpty() && item->menuItemType == QStyleOptionMenuItem::Normal) {
+        DrawMenuItem(*item, painter, widget);
+        return;
+    }
     QProxyStyle::drawControl(element, option, painter, widget);
     const bool barPart = element == CE_MenuBarItem || element == CE_MenuBarEmptyArea;
     const qreal scale = PainterScale(*painter);
@@ -90,6 +96,48 @@ void DeviceTextStyle::drawControl(ControlElement element, const QStyleOption* op
     painter->setPen(QPen(option->palette.dark().color()));
     const qreal bottom = widget->height() - 1;
     painter->drawLine(QLineF(0, bottom, widget->width(), bottom));
+    painter->restore();
+}
+
+// The "Windows" style's menu entry without its text, then the text as the screen draws it,
+// where that style puts it: after its frame, check column and margin, up to the room it
+// keeps for the shortcut and the right border.
+void DeviceTextStyle::DrawMenuItem(const QStyleOptionMenuItem& item, QPainter* painter,
+                                   const QWidget* widget) const {
+    QStyleOptionMenuItem bare = item;
+    bare.text.clear();
+    QProxyStyle::drawControl(CE_MenuItem, &bare, painter, widget);
+    constexpr int kItemFrame = 2;
+    constexpr int kItemHMargin = 3;
+    constexpr int kItemVMargin = 2;
+    constexpr int kRightBorder = 15;
+    constexpr int kCheckMarkWidth = 12;
+    const int checkColumn = std::max(item.maxIconWidth, kCheckMarkWidth);
+    const int left = kItemFrame + checkColumn + kItemHMargin;
+    const QRect& r = item.rect;
+    const QRect text(r.x() + left, r.y() + kItemVMargin,
+                     r.width() - left - kRightBorder - item.reservedShortcutWidth + 1,
+                     r.height() - 2 * kItemVMargin);
+    const bool enabled = (item.state & State_Enabled) != 0;
+    const bool selected = (item.state & State_Selected) != 0;
+    const QColor colour = !enabled   ? item.palette.text().color()
+                          : selected ? item.palette.highlightedText().color()
+                                     : item.palette.buttonText().color();
+    QString caption = item.text;
+    if (const qsizetype tab = caption.indexOf(u'\t'); tab >= 0) {
+        caption.truncate(tab); // the program's entries have no shortcuts
+    }
+    int flags = Qt::AlignVCenter | Qt::AlignLeft | Qt::TextShowMnemonic | Qt::TextDontClip |
+                Qt::TextSingleLine;
+    if (!proxy()->styleHint(SH_UnderlineShortcut, &item, widget)) {
+        flags |= Qt::TextHideMnemonic;
+    }
+    painter->save();
+    painter->setFont(item.font);
+    painter->setPen(colour);
+    // Etched when greyed, as the style does it, except under the highlight.
+    drawItemText(painter, visualRect(item.direction, r, text), flags, item.palette,
+                 enabled || selected, caption);
     painter->restore();
 }
 

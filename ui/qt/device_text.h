@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QProxyStyle>
+#include <QStyleOptionMenuItem>
 
 class QLabel;
 class QPainter;
@@ -24,6 +25,10 @@ public:
                      const QWidget* widget = nullptr) const override;
     QRect subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl part,
                          const QWidget* widget = nullptr) const override;
+
+private:
+    void DrawMenuItem(const QStyleOptionMenuItem& item, QPainter* painter,
+                      const QWidget* widget) const;
 };
 
 // The font as the screen draws it at scale: its pixel size times the scale, fully hinted (dpi:
