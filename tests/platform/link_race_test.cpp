@@ -97,7 +97,7 @@ TEST(LinkRace, ASwappedLinkNeverLeadsRootsExportOutOfTheFolder) {
             }
         }
     }
-    constexpr int kExports = 1000;
+    constexpr int kExports = 3000;
     int written = 0;
     int refused = 0;
     for (int i = 0; i < kExports; ++i) {
