@@ -28,7 +28,7 @@ bool gErrorBoxOpen = false;
 
 } // namespace
 
-void ShowError(HWND owner, std::exception_ptr error) noexcept {
+void ShowError(HWND owner, const std::exception_ptr& error) noexcept {
     try {
         const ErrorBoxContent box = ErrorBoxFor(ProgramPath(), error);
         if (gErrorBoxOpen) {

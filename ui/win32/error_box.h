@@ -10,7 +10,7 @@
 
 namespace qz::win32 {
 
-void ShowError(HWND owner, std::exception_ptr error) noexcept;
+void ShowError(HWND owner, const std::exception_ptr& error) noexcept;
 
 // Runs a handler; an exception leaving it is shown in the error box.
 template <typename Handler> void RunHandler(HWND owner, Handler&& handler) {

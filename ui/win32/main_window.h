@@ -99,7 +99,7 @@ private:
     HMENU CreateMainMenu();
     void CreateControls();
     void Layout();
-    void AutoSize(ControlId label);
+    void AutoSize(ControlId id);
     void UpDownScrolled(ControlId upDown);
     void DrawLabel(const DRAWITEMSTRUCT& item);
     void InvalidateImages();
