@@ -372,10 +372,9 @@ describe('the address and fast input', () => {
         await setField(page, field, value);
       }
       // Slower, so that the burst lands while the core computes.
-      let busySeen = false;
       if (!slowly) {
         // The buttons grey while a command runs, and still take the clicks.
-        busySeen = await page.$eval('#btncalc', (button) => {
+        const busySeen = await page.$eval('#btncalc', (button) => {
           button.click();
           return button.getAttribute('aria-disabled') === 'true' &&
             document.getElementById('btndraw').getAttribute('aria-disabled') === 'true';
