@@ -94,29 +94,30 @@ folder_label() {
 declare -A labels=()
 everything=""
 notes=()
+# The labels the tests carry: a room's label is its folder's name ("window", "ui/qt").
+declare -A known_labels=()
+while read -r label; do
+    known_labels[$label]=1
+done < <(ctest --test-dir "$build" --print-labels | sed -n 's/^  //p')
 for file in "${changed[@]}"; do
+    room=${file%%/*}
+    [[ $room != ui ]] || room=$(cut -d/ -f1-2 <<<"$file")
     case $file in
-    extended/* | probability/* | calculator/* | export/* | platform/* | window/* | cli/* | man/*)
-        labels[${file%%/*}]=1 ;;
-    ui/qt/* | data/*) labels[ui/qt]=1 ;;
-    ui/win32/*)
-        labels[ui/win32]=1
-        notes+=("pQZ.exe under wine: scripts/test-windows.sh") ;;
-    ui/web/*) notes+=("the page in a browser: scripts/test-web.sh") ;;
     tests/support/* | CMakeLists.txt | CMakePresets.json | cmake/toolchains/* | cmake/*.in | \
         cmake/HostHeaders.cmake | cmake/Rooms.cmake)
         everything=yes ;;
     cmake/layers.txt | cmake/CheckLayers.cmake) labels[layers]=1 ;;
-    tests/web/*) notes+=("the page's tests: scripts/test-web.sh") ;;
-    tests/*/*)
-        folder=${file#tests/}
-        folder=${folder%%/*}
-        label=$(folder_label "$folder")
-        if [[ -n $label ]]; then
-            labels[$label]=1
-        fi
-        ;;
+    data/*) labels[ui/qt]=1 ;;
     bench/*) labels[bench]=1 ;;
+    ui/web/* | tests/web/*) notes+=("the page in a browser: scripts/test-web.sh") ;;
+    tests/*/*)
+        label=$(folder_label "$(cut -d/ -f2 <<<"$file")")
+        [[ -z $label ]] || labels[$label]=1
+        ;;
+    *)
+        [[ -z ${known_labels[$room]:-} ]] || labels[$room]=1
+        [[ $room != ui/win32 ]] || notes+=("pQZ.exe under wine: scripts/test-windows.sh")
+        ;;
     esac
     case $file in
     *.cpp | *.h | *.inc | */CMakeLists.txt) labels[layers]=1 ;;
