@@ -69,6 +69,10 @@ read_frame() {
 }
 
 end_program() {
+    # As a user presses it: on the main window once it has the focus. xdotool sends keys for
+    # another window as synthetic events, which the window manager's Alt+F4 never sees.
+    focused() { [[ $(xdotool getwindowfocus 2>/dev/null) == "$main_window" ]]; }
+    wait_for 10 focused || session_fail "the main window did not get the focus"
     xdotool key --window "$main_window" alt+F4 2>/dev/null || true
     program_gone() { ! running "$program_pid"; }
     wait_for 15 program_gone || session_fail "the program did not end"
