@@ -123,7 +123,7 @@ export async function launch(language = 'de-DE', { wrapper = null, env = {} } = 
 
 // The page, ready: its WebAssembly started, its controls built and its largest clicks
 // warmed up. requests collects every request made after the load.
-export async function openPage(browser, viewport, { language = 'de-DE' } = {}) {
+export async function openPage(browser, viewport, { language = 'de-DE', timeout = 20000 } = {}) {
   const page = await browser.newPage();
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
@@ -148,11 +148,11 @@ export async function openPage(browser, viewport, { language = 'de-DE' } = {}) {
       requests.push(request.url());
     }
   });
-  await page.goto(pageUrl, { waitUntil: 'load', timeout: 20000 });
+  await page.goto(pageUrl, { waitUntil: 'load', timeout });
   loaded = true;
-  await page.waitForSelector('html[data-ready]', { timeout: 20000 });
+  await page.waitForSelector('html[data-ready]', { timeout });
   // The largest clicks run once, unseen, after the start; the page's state must not show it.
-  await page.waitForSelector('html[data-warm]', { timeout: 20000 });
+  await page.waitForSelector('html[data-warm]', { timeout });
   return { page, errors, requests };
 }
 

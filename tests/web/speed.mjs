@@ -190,15 +190,18 @@ try {
       console.log(`speed ${mode.name}: not measured: ${quota.how}`);
       continue;
     }
-    const browser = await launch('de-DE', mode.group ? { wrapper: path.join(here, 'in-cgroup.sh'), env: { QZ_CGROUP: mode.group } } : {});
+    // A figure that cannot be had (a step beyond its generous time on a loaded machine) is
+    // said, and the benchmark goes on: it judges nothing.
+    let browser = null;
     try {
+      browser = await launch('de-DE', mode.group ? { wrapper: path.join(here, 'in-cgroup.sh'), env: { QZ_CGROUP: mode.group } } : {});
       // The first visit installs the service worker; the figures are of the visits after it.
       {
-        const { page } = await openPage(browser, desktop);
+        const { page } = await openPage(browser, desktop, { timeout: 120000 });
         await page.evaluate(() => navigator.serviceWorker.ready);
         await page.close();
       }
-      const { page } = await openPage(browser, desktop);
+      const { page } = await openPage(browser, desktop, { timeout: 120000 });
       const session = await page.createCDPSession();
       for (const [index, each] of cases.entries()) {
         await each.set(page);
@@ -240,8 +243,10 @@ try {
           ` a trivial page's first paint ${trivialPaint.toFixed(0)} ms;` +
           ` ready / trivial ${(of(app, 'ready') / trivialPaint).toFixed(2)} (goal 1.5)`,
       );
+    } catch (error) {
+      console.log(`speed ${mode.name}: not measured further: ${error.message.split('\n')[0]}`);
     } finally {
-      await browser.close();
+      await browser?.close();
     }
   }
 } finally {
