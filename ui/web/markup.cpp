@@ -199,7 +199,11 @@ private:
             const qz::DicePool pool = qz::PoolForStep(step);
             rows += step == qz::kMinStep ? "[" : ",[";
             for (std::size_t i = 0; i < pool.size(); ++i) {
-                rows += (i == 0 ? "" : ",") + std::to_string(pool[i]);
+                // Two appends: g++ 12's -Wrestrict misfires on a literal + std::string here.
+                if (i != 0) {
+                    rows += ',';
+                }
+                rows += std::to_string(pool[i]);
             }
             rows += "]";
         }
