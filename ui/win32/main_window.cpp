@@ -181,7 +181,6 @@ void MainWindow::CreateControls() {
             SendMessageW(created, UDM_SETRANGE32, static_cast<WPARAM>(control.range.minimum),
                          static_cast<LPARAM>(control.range.maximum));
             SendMessageW(created, UDM_SETPOS32, 0, static_cast<LPARAM>(control.range.start));
-            positions_[Index(control.id)] = control.range.start;
             SetPropW(created, kOwnerProperty, this);
             controlProcs_[Index(control.id)] = reinterpret_cast<WNDPROC>(
                 SetWindowLongPtrW(created, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&UpDownProc)));
@@ -239,8 +238,8 @@ std::int16_t MainWindow::Position(ControlId upDown) const {
 void MainWindow::SetPosition(ControlId upDown, std::int16_t position) {
     const std::int16_t before = Position(upDown);
     SendMessageW(Hwnd(upDown), UDM_SETPOS32, 0, position);
-    positions_[Index(upDown)] = Position(upDown);
-    if (positions_[Index(upDown)] != before) {
+    positions_.Set(upDown, Position(upDown));
+    if (Position(upDown) != before) {
         NotifyValueChanged(Hwnd(upDown));
     }
 }
@@ -283,12 +282,9 @@ void MainWindow::AutoSize(ControlId id) {
 
 // A step the user made; only one that changed the position counts.
 void MainWindow::UpDownScrolled(ControlId upDown) {
-    const std::int16_t position = Position(upDown);
-    std::int16_t& known = positions_[Index(upDown)];
-    if (position == known) {
+    if (!positions_.Set(upDown, Position(upDown))) {
         return;
     }
-    known = position;
     NotifyValueChanged(Hwnd(upDown));
     logic_.UpDownClicked(upDown);
 }

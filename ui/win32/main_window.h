@@ -9,6 +9,7 @@
 #include "window/controls.h"
 #include "window/main_window.h"
 #include "window/placement.h"
+#include "window/position_store.h"
 
 #include "platform/windows/windows_api.h"
 
@@ -123,7 +124,7 @@ private:
     HWND info_ = nullptr;
     std::array<HWND, kMainControlCount> controls_{};
     std::array<WNDPROC, kMainControlCount> controlProcs_{};
-    std::array<std::int16_t, kMainControlCount> positions_{};
+    PositionStore positions_; // the positions last seen, so that only a change is an event
     int dpi_ = kDesignDpi;
     Fonts fonts_;
     HBRUSH face_ = GetSysColorBrush(COLOR_BTNFACE);
