@@ -79,8 +79,10 @@ struct Magnitude {
 // that rounds up past all ones becomes the next power of two, one exponent higher. Whether
 // the exponent is then in range is the caller's to check.
 inline Magnitude RoundToNearestEven(std::uint64_t high, std::uint64_t low, std::uint32_t exponent) {
-    const std::uint64_t up =
-        (low >> 63) & (static_cast<std::uint64_t>((low << 1) != 0) | (high & 1));
+    // Up when low is above half a unit, or at half with high odd: then low + (half - 1 + odd)
+    // carries.
+    const std::uint64_t biased = low + ((kTopBit - 1) + (high & 1));
+    const auto up = static_cast<std::uint64_t>(biased < low);
     const std::uint64_t rounded = high + up;
     const auto wrapped = static_cast<std::uint64_t>(rounded < up);
     return {rounded | (wrapped << 63), exponent + static_cast<std::uint32_t>(wrapped)};
@@ -100,11 +102,12 @@ inline Wide ShiftedBelow(std::uint64_t b, std::uint32_t d) {
 inline Magnitude AddBelow(std::uint64_t a, std::uint32_t e, std::uint64_t b, std::uint32_t d) {
     const std::uint64_t sum = a + (b >> d);
     const std::uint64_t below = b << (64 - d);
+    if (sum >= a) {
+        return RoundToNearestEven(sum, below, e);
+    }
     // A carry out of the top bit: one place more, the lowest bit below kept as a sticky one.
-    const auto carry = static_cast<std::uint64_t>(sum < a);
-    const std::uint64_t high = (sum >> carry) | (carry << 63);
-    const std::uint64_t low = (below >> carry) | (below & carry) | ((sum & carry) << 63);
-    return RoundToNearestEven(high, low, e + static_cast<std::uint32_t>(carry));
+    return RoundToNearestEven((sum >> 1) | kTopBit, (sum << 63) | (below >> 1) | (below & 1),
+                              e + 1);
 }
 
 // The sum of two normal magnitudes, rounded once: a with biased exponent e, and b, d places
