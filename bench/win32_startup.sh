@@ -3,8 +3,11 @@
 # one window of the same client size with one label, built the same way: MinGW, static,
 # stripped), in one private Xvfb and one wine prefix. Both run in turns, several rounds; each
 # run is timed from its start to its window being visible on the X server. Prints the medians
-# and their ratio. Usage: bench/win32_startup.sh [ROUNDS [pQZ.exe]]: 15 rounds and the
-# package's pQZ.exe (scripts/package-windows.sh) unless given.
+# and their ratio. Then the largest "Einzelwert" (nine of each die at 200) in pQZ.exe, from
+# the click to the buttons' return (bench/win32_click_probe.cpp), beside the same click in
+# the native x87 build (build-core/'s window_reference). Usage: bench/win32_startup.sh
+# [ROUNDS [pQZ.exe]]: 15 rounds and the package's pQZ.exe (scripts/package-windows.sh)
+# unless given.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 rounds=${1:-15}
@@ -19,6 +22,11 @@ trap 'stop_wine; session_cleanup' EXIT
 minimal=$session_dir/minimal.exe
 x86_64-w64-mingw32-g++-posix -O2 -municode -mwindows -static -s \
     "$root/bench/win32_startup_minimal.cpp" -o "$minimal"
+# The click probe reads the control table, which names the version from the build's header.
+probe=$session_dir/click_probe.exe
+x86_64-w64-mingw32-g++-posix -std=c++20 -O2 -DUNICODE -D_UNICODE -I"$root" \
+    -I"$(dirname "$(dirname "$(dirname "$measured")")")/version" \
+    "$root/bench/win32_click_probe.cpp" -static -o "$probe"
 start_wine_prefix
 
 run_once() { # program title: milliseconds from the start to the visible window
@@ -52,3 +60,17 @@ p=$(median "$session_dir/pQZ.ms")
 echo "minimal Win32 window: median $m ms to a visible window ($rounds runs)"
 echo "pQZ.exe:              median $p ms to a visible window ($rounds runs)"
 awk -v m="$m" -v p="$p" 'BEGIN { printf "ratio pQZ.exe / minimal: %.2f\n", p / m }'
+
+# The largest single value: pQZ.exe computes in the software type, the native build in the x87.
+wine "$measured" >/dev/null 2>&1 &
+program=$!
+windows_ms=$(wine "$probe" 15 2>&1 | tr -d '\r' | tail -n1)
+kill "$program" 2>/dev/null || true
+wait "$program" 2>/dev/null || true
+(cd "$root" && { [[ -f build-core/CMakeCache.txt ]] || cmake --preset core >/dev/null; } &&
+    cmake --build build-core --target window_reference >/dev/null)
+native_ms=$("$root/build-core/tests/web/window_reference" --time 15 set:udw4=9 set:udw6=9 \
+    set:udw8=9 set:udw10=9 set:udw12=9 set:udw20=9 set:udS=200 click:btncalc | tail -n1)
+echo "Einzelwert, nine of each die at 200, click to the buttons' return:" \
+    "pQZ.exe under wine $windows_ms ms, native (x87) $native_ms ms"
+awk -v w="$windows_ms" -v n="$native_ms" 'BEGIN { printf "ratio pQZ.exe / native: %.2f\n", w / n }'
