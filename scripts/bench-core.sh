@@ -39,7 +39,10 @@ run() { # build events...: the label's text, then the median milliseconds
     case $build in
     x87) taskset -c "$cpu" build-core/tests/web/window_reference --time "$clicks" "$@" ;;
     soft) taskset -c "$cpu" build-soft/tests/web/window_reference --time "$clicks" "$@" ;;
-    wasm) taskset -c "$cpu" node bench/core_wasm_time.js "$site/core.js" --time "$clicks" "$@" ;;
+    # The optimising compiler at once: pinned to a busy core, node's background tier-up can
+    # miss the warm-up clicks, and the quick code is several times slower.
+    wasm) taskset -c "$cpu" node --no-liftoff bench/core_wasm_time.js "$site/core.js" \
+        --time "$clicks" "$@" ;;
     esac
 }
 
