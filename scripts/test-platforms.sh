@@ -104,7 +104,8 @@ if ! wineboot -i >"$scratch/wineboot.log" 2>&1; then
 fi
 
 soft=(build-soft/cli/qzcalc)
-aarch64=(qemu-aarch64 -L /usr/aarch64-linux-gnu build-aarch64/qz/cli/qzcalc)
+aarch64=(qemu-aarch64 /usr/aarch64-linux-gnu/lib/ld-linux-aarch64.so.1
+    --library-path /usr/aarch64-linux-gnu/lib build-aarch64/qz/cli/qzcalc)
 windows=(wine build-mingw/qz/cli/qzcalc.exe)
 web=(node build-web/qz/cli/qzcalc.js)
 

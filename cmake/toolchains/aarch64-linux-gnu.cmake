@@ -16,7 +16,11 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
+# The target's loader runs the program, not qemu's -L: -L maps every absolute path that
+# exists under the prefix, "/" among them, so a walk from the root would land in the prefix.
 find_program(QZ_QEMU_AARCH64 qemu-aarch64)
 if(QZ_QEMU_AARCH64)
-    set(CMAKE_CROSSCOMPILING_EMULATOR ${QZ_QEMU_AARCH64} -L /usr/${QZ_TARGET_TRIPLE})
+    set(CMAKE_CROSSCOMPILING_EMULATOR ${QZ_QEMU_AARCH64}
+        /usr/${QZ_TARGET_TRIPLE}/lib/ld-linux-aarch64.so.1
+        --library-path /usr/${QZ_TARGET_TRIPLE}/lib)
 endif()
