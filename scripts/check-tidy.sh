@@ -8,7 +8,9 @@
 #           headers (build-tidy-mingw/, preset windows, configured only)
 #   web     ui/web/ and platform/browser/ as the WebAssembly build compiles them, with
 #           emscripten's headers (build-tidy-web/, preset web, configured only)
-# Tracked sources that none of them compiles are listed.
+# Tracked sources that none of them compiles are listed. A source found clean before is not
+# checked again while nothing it depends on has changed (scripts/lib/tidy-cached.py: the
+# cache in ~/.cache/qz-tidy, or QZ_TIDY_CACHE; QZ_TIDY_CACHE=off checks every source).
 # Usage: scripts/check-tidy.sh [--only native|mingw|web] [FILE...]
 #   FILE...: only these files (scripts/check-fast.sh): a source with the build that compiles
 #   it, a header through a source that includes it.
@@ -153,8 +155,8 @@ else:
         everywhere = set().union(*compiled.values())
         for name in sorted(tracked - everywhere):
             print("in none of the builds:", name, file=sys.stderr)
-for target, name in sorted(chosen):  # run-clang-tidy takes patterns
-    print(target, "^" + re.escape(os.path.join(root, name)) + "$")
+for target, name in sorted(chosen):
+    print(target, os.path.join(root, name))
 PY
 }
 
@@ -180,12 +182,10 @@ for target in "${targets[@]}"; do
     ((${#sources[@]})) || continue
     count=$((count + ${#sources[@]}))
     mapfile -t extra < <(tidy_args "$target")
-    run-clang-tidy -quiet -j "$jobs" -p "$(folder_of "$target")" "${extra[@]}" "${sources[@]}" \
-        >>"$log" 2>&1 || status=$?
+    python3 scripts/lib/tidy-cached.py "$PWD" "$(folder_of "$target")" "$jobs" "${extra[@]}" \
+        -- "${sources[@]}" >>"$log" 2>&1 || status=$?
 done
-# run-clang-tidy colours always; the log is read as text.
-sed 's/\x1b\[[0-9;]*m//g' "$log" | grep -v '^clang-tidy-14 \|^[0-9]* warnings\( and [0-9]* errors\)\? generated\.$' || true
-findings=$(sed 's/\x1b\[[0-9;]*m//g' "$log" |
-    { grep -E '^/[^ ]*:[0-9]+:[0-9]+: (warning|error):' || true; } | sort -u | wc -l)
+grep -v ': no findings\( (cached)\)\?$\|^[0-9]* warnings\( and [0-9]* errors\)\? generated\.$' "$log" || true
+findings=$({ grep -E '^/[^ ]*:[0-9]+:[0-9]+: (warning|error):' "$log" || true; } | sort -u | wc -l)
 echo "clang-tidy (${targets[*]}): $findings findings in $count sources and their headers"
 ((status == 0 && findings == 0))
