@@ -5,9 +5,13 @@
 #           configured with only moc's output built, which the Qt tests include; Qt and the
 #           tests included)
 #   mingw   ui/win32/ and platform/windows/ as the MinGW-w64 build compiles them, with its
-#           headers (build-tidy-mingw/, preset windows, configured only)
+#           headers, and the tests only that build compiles (build-tidy-mingw/, preset
+#           windows with the tests, configured only)
 #   web     ui/web/ and platform/browser/ as the WebAssembly build compiles them, with
-#           emscripten's headers (build-tidy-web/, preset web, configured only)
+#           emscripten's headers, and the tests only that build compiles (build-tidy-web/,
+#           preset web with the tests, configured only)
+# The cross folders find GoogleTest's headers alone (cmake/tidy/GTestConfig.cmake): nothing
+# there is built.
 # Tracked sources that none of them compiles are listed. A source found clean before is not
 # checked again while nothing it depends on has changed (scripts/lib/tidy-cached.py: the
 # cache in ~/.cache/qz-tidy, or QZ_TIDY_CACHE; QZ_TIDY_CACHE=off checks every source).
@@ -28,8 +32,10 @@ if ((${#files[@]})) && ((${#targets[@]} > 1)); then
     targets=(native)
     for file in "${files[@]}"; do
         case $file in
-        ui/win32/* | platform/windows/*) [[ " ${targets[*]} " == *" mingw "* ]] || targets+=(mingw) ;;
-        ui/web/* | platform/browser/*) [[ " ${targets[*]} " == *" web "* ]] || targets+=(web) ;;
+        ui/win32/* | platform/windows/* | tests/platform/windows/* | tests/win32/accessible_probe.cpp)
+            [[ " ${targets[*]} " == *" mingw "* ]] || targets+=(mingw) ;;
+        ui/web/* | platform/browser/* | tests/platform/browser/*)
+            [[ " ${targets[*]} " == *" web "* ]] || targets+=(web) ;;
         esac
     done
 fi
@@ -63,12 +69,13 @@ configure() {
         ;;
     mingw)
         scripts/install-packages.sh cmake ninja-build g++-mingw-w64-x86-64-posix
-        cmake --preset windows -B "$folder" "${export[@]}" >/dev/null
+        cmake --preset windows -B "$folder" -DQZ_BUILD_TESTS=ON -DGTest_DIR="$PWD/cmake/tidy" \
+            "${export[@]}" >/dev/null
         ;;
     web)
         scripts/install-packages.sh cmake ninja-build emscripten nodejs node-acorn libcli11-dev
-        NODE_PATH=/usr/share/nodejs cmake --preset web -B "$folder" -DQZ_BUILD_TESTS=OFF \
-            "${export[@]}" >/dev/null
+        NODE_PATH=/usr/share/nodejs cmake --preset web -B "$folder" -DQZ_BUILD_TESTS=ON \
+            -DGTest_DIR="$PWD/cmake/tidy" "${export[@]}" >/dev/null
         ;;
     esac
 }
@@ -111,8 +118,11 @@ args = sys.argv[1:]
 split = args.index("--")
 targets = [a.split("=", 1) for a in args[:split]]
 asked = [os.path.relpath(os.path.abspath(f), root) for f in args[split + 1:]]
-rooms = {"native": None, "mingw": ("ui/win32/", "platform/windows/"),
-         "web": ("ui/web/", "platform/browser/")}
+# The cross builds' own rooms and the tests that only they compile.
+rooms = {"native": None,
+         "mingw": ("ui/win32/", "platform/windows/", "tests/platform/windows/",
+                   "tests/win32/accessible_probe.cpp"),
+         "web": ("ui/web/", "platform/browser/", "tests/platform/browser/")}
 tracked = set(subprocess.run(["git", "ls-files", "*.cpp"], capture_output=True, text=True,
                              check=True).stdout.split())
 compiled = {}  # target -> set of relative paths
