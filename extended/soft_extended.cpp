@@ -152,7 +152,7 @@ SoftExtended RoundAndPack(std::uint32_t sign, std::int32_t exponent, Wide value)
 
 } // namespace
 
-SoftExtended::SoftExtended(double value) {
+SoftExtended::SoftExtended(double value) noexcept {
     const auto bits = BitCast<std::uint64_t>(value);
     const std::uint32_t sign = (bits >> 63) != 0 ? kSignBit : 0;
     const auto exponent = static_cast<std::int32_t>((bits >> 52) & 0x7FF);
@@ -177,11 +177,11 @@ SoftExtended::SoftExtended(double value) {
     }
 }
 
-SoftExtended::operator double() const {
+SoftExtended::operator double() const noexcept {
     return NarrowToDouble(*this);
 }
 
-std::uint64_t SoftExtended::TruncatedMagnitude() const {
+std::uint64_t SoftExtended::TruncatedMagnitude() const noexcept {
     const ExtendedBits bits = Bits();
     const std::int32_t e = static_cast<std::int32_t>(bits.exponent) - kBias;
     if (bits.exponent == kMaxExponent || e < 0 || e > 63) {
@@ -282,7 +282,7 @@ SoftExtended SoftExtended::MultiplySlow(SoftExtended x, SoftExtended y) noexcept
     return RoundAndPack(sign, a.exponent + b.exponent - kBias + (top ? 1 : 0), p);
 }
 
-SoftExtended operator/(SoftExtended x, SoftExtended y) {
+SoftExtended operator/(SoftExtended x, SoftExtended y) noexcept {
     const ExtendedBits xb = x.Bits();
     const ExtendedBits yb = y.Bits();
     if (IsNanBits(xb) || IsNanBits(yb)) {
@@ -324,15 +324,15 @@ SoftExtended operator/(SoftExtended x, SoftExtended y) {
     return RoundAndPack(sign, exponent, {q.high, fraction});
 }
 
-bool IsNan(const SoftExtended& x) {
+bool IsNan(const SoftExtended& x) noexcept {
     return IsNanBits(x.Bits());
 }
 
-bool IsInfinite(const SoftExtended& x) {
+bool IsInfinite(const SoftExtended& x) noexcept {
     return IsInfiniteBits(x.Bits());
 }
 
-std::int32_t BinaryExponent(const SoftExtended& x) {
+std::int32_t BinaryExponent(const SoftExtended& x) noexcept {
     const ExtendedBits bits = x.Bits();
     if (IsZero(bits)) {
         return FP_ILOGB0;
@@ -343,7 +343,7 @@ std::int32_t BinaryExponent(const SoftExtended& x) {
     return Normalised(bits).exponent - kBias;
 }
 
-SoftExtended RoundHalfEven(const SoftExtended& x) {
+SoftExtended RoundHalfEven(const SoftExtended& x) noexcept {
     const ExtendedBits bits = x.Bits();
     if (IsNanBits(bits)) {
         return PropagateNan(bits, bits);
@@ -370,7 +370,7 @@ SoftExtended RoundHalfEven(const SoftExtended& x) {
     return sign != 0 ? -rounded : rounded;
 }
 
-double NarrowToDouble(const SoftExtended& x) {
+double NarrowToDouble(const SoftExtended& x) noexcept {
     const ExtendedBits bits = x.Bits();
     const std::uint64_t sign = bits.negative ? kTopBit : 0;
     constexpr std::uint64_t kInfinity = std::uint64_t{0x7FF} << 52;

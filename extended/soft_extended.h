@@ -148,7 +148,9 @@ constexpr ExtendedBits Canonical(ExtendedBits bits) {
 // The value is kept in the x87's own layout, so the bits are at hand for the hex text and
 // for tables of constants. The common case, two normal operands and a normal result, is
 // inline; everything else (zeros, subnormals, infinities, NaNs, overflow and underflow) goes
-// through one out-of-line path per operation.
+// through one out-of-line path per operation. Nothing here throws, and the out-of-line
+// functions say so: under WebAssembly a call that may throw, made where there is something to
+// clean up, goes through a JavaScript trampoline.
 class SoftExtended {
 public:
     constexpr SoftExtended() = default;
@@ -168,7 +170,7 @@ public:
     }
 
     // Exact, as every double (subnormals included) is an extended value.
-    SoftExtended(double value); // NOLINT(google-explicit-constructor)
+    SoftExtended(double value) noexcept; // NOLINT(google-explicit-constructor)
     // A long double would be narrowed to double first (and has 113 bits on some machines).
     SoftExtended(long double) = delete;
 
@@ -196,7 +198,7 @@ public:
     }
 
     // The nearest double, as NarrowToDouble.
-    explicit operator double() const;
+    explicit operator double() const noexcept;
 
     friend constexpr SoftExtended operator-(SoftExtended x) {
         x.signExponent_ ^= soft_detail::kSignBit;
@@ -214,7 +216,7 @@ public:
     friend SoftExtended operator*(SoftExtended x, SoftExtended y);
     friend SoftExtended TimesPowerOfTwo(SoftExtended power, SoftExtended y);
     friend bool IsPowerOfTwo(const SoftExtended& x);
-    friend SoftExtended operator/(SoftExtended x, SoftExtended y);
+    friend SoftExtended operator/(SoftExtended x, SoftExtended y) noexcept;
 
     SoftExtended& operator+=(const SoftExtended& y) { return *this = *this + y; }
     SoftExtended& operator-=(const SoftExtended& y) { return *this = *this - y; }
@@ -243,7 +245,7 @@ private:
         return x;
     }
 
-    std::uint64_t TruncatedMagnitude() const;
+    std::uint64_t TruncatedMagnitude() const noexcept;
 
     // Out of line and noexcept: no unwinding around the calls on the fast paths.
     static SoftExtended AddSlow(SoftExtended x, SoftExtended y) noexcept;
@@ -477,14 +479,14 @@ inline bool operator<(const SoftExtended& x, const SoftExtended& y) {
 // The helpers below behave exactly like their long double counterparts on an x87 unit.
 
 // The nearest integer, ties to even (as nearbyint in the default rounding mode).
-SoftExtended RoundHalfEven(const SoftExtended& x);
+SoftExtended RoundHalfEven(const SoftExtended& x) noexcept;
 
 // The binary exponent b with 2^b <= |x| < 2^(b+1) (as ilogb, subnormals included; zero,
 // infinity and NaN give ilogb's FP_ILOGB0, INT_MAX and FP_ILOGBNAN).
-std::int32_t BinaryExponent(const SoftExtended& x);
+std::int32_t BinaryExponent(const SoftExtended& x) noexcept;
 
-bool IsNan(const SoftExtended& x);
-bool IsInfinite(const SoftExtended& x);
+bool IsNan(const SoftExtended& x) noexcept;
+bool IsInfinite(const SoftExtended& x) noexcept;
 
 inline ExtendedBits BitsOf(const SoftExtended& x) {
     return x.Bits();
@@ -498,7 +500,7 @@ inline SoftExtended SoftFromDouble(double value) {
 
 // The nearest double, ties to even, subnormal doubles and overflow to infinity included;
 // a NaN keeps its sign and the top of its payload, as the x87 stores it.
-double NarrowToDouble(const SoftExtended& x);
+double NarrowToDouble(const SoftExtended& x) noexcept;
 
 inline std::string HexLiteral(const SoftExtended& x) {
     return HexLiteral(BitsOf(x));
