@@ -48,8 +48,17 @@ git ls-files -z --cached --others --exclude-standard |
     tar --null -T - -cf - | tar -xf - -C "$src"
 
 echo "Building the packages (log: $out/build.log)" >&2
-# As Debian's builders build: no generator or compiler launcher (ccache) from the caller.
-(cd "$src" && env -u CMAKE_GENERATOR -u CMAKE_CXX_COMPILER_LAUNCHER -u CMAKE_C_COMPILER_LAUNCHER \
+# As Debian's builders build: no generator or compiler launcher from the caller. Only with
+# QZ_PACKAGE_CCACHE=1 (CI, which builds the same sources again and again) through ccache,
+# whose objects are the compiler's own: paths count from the copy, so that another clone's
+# objects match, as Debian's flags map the copy's path away (-ffile-prefix-map).
+launcher=(-u CMAKE_CXX_COMPILER_LAUNCHER -u CMAKE_C_COMPILER_LAUNCHER)
+if [[ ${QZ_PACKAGE_CCACHE:-} == 1 ]] && command -v ccache >/dev/null; then
+    launcher=(CMAKE_CXX_COMPILER_LAUNCHER=ccache CMAKE_C_COMPILER_LAUNCHER=ccache
+        CCACHE_BASEDIR="$src" CCACHE_NOHASHDIR=true)
+    echo "Compiling through ccache (QZ_PACKAGE_CCACHE=1)" >&2
+fi
+(cd "$src" && env -u CMAKE_GENERATOR "${launcher[@]}" \
     dpkg-buildpackage -us -uc -b -J"$(nproc)") >"$out/build.log" 2>&1 ||
     { tail -n 40 "$out/build.log" >&2; echo "dpkg-buildpackage failed" >&2; exit 1; }
 changes=$(ls "$out"/qz-rechner_"$version"_*.changes)
