@@ -61,14 +61,23 @@ function chartImages() {
   return { list, left, top, width, height };
 }
 
-// The canvas's R, G, B, A bytes, composed by the core: one copy out of its heap, whose
-// buffer then moves to the page without another.
+// The canvas's R, G, B, A bytes, composed by the core, copied out of its heap into a buffer
+// that then moves to the page without another copy. The page hands each buffer back once a
+// newer chart has replaced it: memory already touched, where a fresh buffer costs a page
+// fault every 4 KiB, milliseconds a chart (most of a click's time in the worker).
+const spareBuffers = [];
 function composeChart() {
   const width = images.width;
   const height = images.height;
+  const size = width * height * 4;
   const from = Module._qz_chart_rgba(markColor);
-  const bytes = Module.HEAPU8.slice(from, from + width * height * 4);
-  return { width, height, pixels: new Uint8ClampedArray(bytes.buffer) };
+  let buffer = spareBuffers.pop();
+  if (!buffer || buffer.byteLength !== size) {
+    buffer = new ArrayBuffer(size);
+  }
+  const pixels = new Uint8ClampedArray(buffer);
+  pixels.set(Module.HEAPU8.subarray(from, from + size));
+  return { width, height, pixels };
 }
 
 // Where the readout stands in the table, for the chart's slider: the entry, the last one and
@@ -191,6 +200,13 @@ function drain() {
 }
 
 self.onmessage = (event) => {
+  // A chart's buffer back from the page: no event of the user's, so no answer.
+  if (event.data && event.data.type === 'spare') {
+    if (spareBuffers.length < 2) {
+      spareBuffers.push(event.data.buffer);
+    }
+    return;
+  }
   queue.push(event.data);
   if (ready) {
     drain();

@@ -365,12 +365,17 @@
       context.drawImage(buffer, 0, 0, width * scale, height * scale);
     }
 
+    // The chart shown before goes back to the worker, which fills its buffer next time.
     function paint(picture) {
+      const previous = last;
       last = new ImageData(picture.pixels, picture.width, picture.height);
       if (laidOut) {
         draw();
       } else {
         layOut();
+      }
+      if (previous) {
+        core.postMessage({ type: 'spare', buffer: previous.data.buffer }, [previous.data.buffer]);
       }
     }
 
