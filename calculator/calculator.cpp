@@ -1,27 +1,8 @@
 #include "calculator/calculator.h"
 
 #include "probability/exceedance.h"
-#include "probability/number_text.h"
 
 namespace qz {
-
-namespace {
-
-// Both buttons greyed while a command runs, "Verteilung" first.
-void DisableButtons(CalculatorWindow& window) {
-    window.SetDistributionButtonEnabled(false);
-    window.SetSingleValueButtonEnabled(false);
-}
-
-// The last step of both commands, in the same order. It is a plain last step, not a
-// guard: an exception that leaves a command leaves the buttons greyed, as nothing is
-// rolled back after a failure.
-void EnableButtons(CalculatorWindow& window) {
-    window.SetDistributionButtonEnabled(true);
-    window.SetSingleValueButtonEnabled(true);
-}
-
-} // namespace
 
 Extended SingleValue(const CumulativeCounts& counts, std::int32_t threshold) {
     return PoolExceedance(counts).ExceedProbability(1, threshold);
@@ -33,34 +14,27 @@ std::vector<double> Distribution(const CumulativeCounts& counts, std::int32_t ma
     return table;
 }
 
-void CaptureConfiguration(CalculatorState& state, const CalculatorWindow& window) {
+void CaptureConfiguration(CalculatorState& state, const Configuration& configuration) {
     DicePool pool{};
-    for (int i = 0; i < kDieTypeCount; ++i) {
-        pool[static_cast<std::size_t>(i)] = window.DiceCountPosition(i);
+    for (std::size_t i = 0; i < pool.size(); ++i) {
+        pool[i] = configuration.diceCounts[i];
     }
     state.cumulativeCounts = CumulativeFromPool(pool);
-    state.threshold = window.ThresholdPosition();
+    state.threshold = configuration.threshold;
 }
 
-Extended CalculateSingleValue(CalculatorState& state, CalculatorWindow& window,
-                              char decimalSeparator) {
-    DisableButtons(window);
-    CaptureConfiguration(state, window);
-    const Extended p = SingleValue(state.cumulativeCounts, state.threshold);
-    window.SetProbabilityText(ReadoutText(state.threshold, p, decimalSeparator));
-    EnableButtons(window);
-    return p;
+Extended CalculateSingleValue(CalculatorState& state, const Configuration& configuration) {
+    CaptureConfiguration(state, configuration);
+    return SingleValue(state.cumulativeCounts, state.threshold);
 }
 
-void CalculateDistribution(CalculatorState& state, CalculatorWindow& window) {
-    DisableButtons(window);
-    CaptureConfiguration(state, window);
-    const std::int32_t n = window.MaximumPosition();
+std::int32_t CalculateDistribution(CalculatorState& state, const Configuration& configuration) {
+    CaptureConfiguration(state, configuration);
+    const std::int32_t n = configuration.maximum;
     // Replaced whole: exactly n + 1 entries, whatever the previous length.
     state.distribution = Distribution(state.cumulativeCounts, n);
     state.distributionCounts = state.cumulativeCounts;
-    window.RedrawChart(n);
-    EnableButtons(window);
+    return n;
 }
 
 const CumulativeCounts& ExportCounts(const CalculatorState& state) {

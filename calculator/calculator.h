@@ -3,8 +3,8 @@
 #include "extended/extended.h"
 #include "probability/dice.h"
 
+#include <array>
 #include <cstdint>
-#include <string>
 #include <vector>
 
 namespace qz {
@@ -15,22 +15,12 @@ Extended SingleValue(const CumulativeCounts& counts, std::int32_t threshold);
 // P(X > k) for k = 0 to maximum, each narrowed to double; empty for a maximum below 0.
 std::vector<double> Distribution(const CumulativeCounts& counts, std::int32_t maximum);
 
-// What the commands need of the main window; a test double records the calls.
-class CalculatorWindow {
-public:
-    virtual ~CalculatorWindow() = default;
-
-    // Up-down positions, 16-bit as the controls keep them.
-    virtual std::int16_t DiceCountPosition(int dieType) const = 0; // dieType 0..5, W4..W20
-    virtual std::int16_t ThresholdPosition() const = 0;
-    virtual std::int16_t MaximumPosition() const = 0;
-
-    virtual void SetProbabilityText(const std::string& text) = 0;
-    virtual void SetDistributionButtonEnabled(bool enabled) = 0;
-    virtual void SetSingleValueButtonEnabled(bool enabled) = 0;
-
-    // Show the distribution table as it now stands, for maximum n.
-    virtual void RedrawChart(std::int32_t n) = 0;
+// The positions the commands read, 16-bit as the window's up-downs keep them; the window's
+// logic keeps them, so a command asks nothing of a view.
+struct Configuration {
+    std::array<std::int16_t, kDieTypeCount> diceCounts{}; // W4..W20
+    std::int16_t threshold = 0;
+    std::int16_t maximum = 0;
 };
 
 // The one record the window computes on. Zero at start, the table empty.
@@ -43,15 +33,16 @@ struct CalculatorState {
     std::int32_t lastMarkY = 0;
 };
 
-// Copies the six counts (as cumulative counts) and the threshold from the window.
-void CaptureConfiguration(CalculatorState& state, const CalculatorWindow& window);
+// Copies the six counts (as cumulative counts) and the threshold.
+void CaptureConfiguration(CalculatorState& state, const Configuration& configuration);
 
-// "Einzelwert": P(X > threshold) into the probability label; also returns the extended value.
-Extended CalculateSingleValue(CalculatorState& state, CalculatorWindow& window,
-                              char decimalSeparator);
+// "Einzelwert": a capture, then P(X > threshold) in extended precision. The window shows it
+// as ReadoutText(state.threshold, p, separator).
+Extended CalculateSingleValue(CalculatorState& state, const Configuration& configuration);
 
-// "Verteilung": the table P(X > k), k = 0..maximum, replaced whole, then the chart redrawn.
-void CalculateDistribution(CalculatorState& state, CalculatorWindow& window);
+// "Verteilung": a capture, then the table P(X > k), k = 0..maximum, replaced whole. Returns the
+// maximum n, for the chart the window draws from the table.
+std::int32_t CalculateDistribution(CalculatorState& state, const Configuration& configuration);
 
 // The pool an export writes beside the table: the one the table was computed from, or the
 // latest capture while there is no table yet.

@@ -82,20 +82,18 @@ void EraseCursorMarks(ChartImages& images, std::int32_t x, std::int32_t y) {
     PaintCursorMarks(images, x, y, kWhite);
 }
 
-void ChartPointerMoved(CalculatorState& state, ChartImages& images, CalculatorWindow& window,
-                       std::int32_t x, std::int32_t y, char decimalSeparator) {
+std::optional<std::int32_t> ChartPointerMoved(CalculatorState& state, ChartImages& images,
+                                              std::int32_t x, std::int32_t y) {
     EraseCursorMarks(images, state.lastMarkX, state.lastMarkY);
     state.lastMarkX = x;
     state.lastMarkY = y;
     DrawCursorMarks(images, x, y);
     if (state.distribution.empty()) {
-        return;
+        return std::nullopt;
     }
     const auto last = static_cast<std::int32_t>(state.distribution.size() - 1);
     // W is read from the chart at the moment of use, as the drawing does.
-    const std::int32_t k = ReadoutIndex(images.imgP.Width(), last, x);
-    window.SetProbabilityText(ReadoutText(
-        k, WidenToExtended(state.distribution[static_cast<std::size_t>(k)]), decimalSeparator));
+    return ReadoutIndex(images.imgP.Width(), last, x);
 }
 
 namespace {

@@ -9,6 +9,7 @@
 #include "window/raster.h"
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace qz {
@@ -36,9 +37,9 @@ void DrawCursorMarks(ChartImages& images, std::int32_t x, std::int32_t y);
 void EraseCursorMarks(ChartImages& images, std::int32_t x, std::int32_t y);
 
 // A pointer move over the chart at (x, y): the marks move from the state's last position to
-// (x, y); with a table, the entry under column x goes to the window's probability label.
-void ChartPointerMoved(CalculatorState& state, ChartImages& images, CalculatorWindow& window,
-                       std::int32_t x, std::int32_t y, char decimalSeparator);
+// (x, y). With a table, the entry under column x, whose readout the window shows.
+std::optional<std::int32_t> ChartPointerMoved(CalculatorState& state, ChartImages& images,
+                                              std::int32_t x, std::int32_t y);
 
 // The chart's area: the rectangle of GroupBox5 that holds imgP and both strips, which a front
 // end shows as one picture.

@@ -3,58 +3,97 @@
 #include "export/distribution_file.h"
 #include "probability/dice.h"
 #include "probability/number_text.h"
+#include "window/chart_geometry.h"
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
+#include <vector>
 
 namespace qz {
+
+namespace {
+
+void RequireUpDown(ControlId upDown) {
+    if (upDown == ControlId::Client || ControlOf(upDown).kind != ControlKind::UpDown) {
+        throw std::invalid_argument("no up-down: " + std::string(ControlName(upDown)));
+    }
+}
+
+} // namespace
 
 MainWindowLogic::MainWindowLogic(MainView& view, char decimalSeparator)
     : view_(view), decimalSeparator_(decimalSeparator) {}
 
 void MainWindowLogic::ShowPosition(ControlId upDown) {
-    view_.SetCaption(ControlOf(upDown).valueLabel, IntegerText(view_.Position(upDown)));
+    view_.SetCaption(ControlOf(upDown).valueLabel, IntegerText(positions_.Get(upDown)));
+}
+
+void MainWindowLogic::ShowReadout(std::int32_t entry) {
+    view_.SetCaption(
+        ControlId::lblP,
+        ReadoutText(entry, WidenToExtended(state_.distribution[static_cast<std::size_t>(entry)]),
+                    decimalSeparator_));
 }
 
 void MainWindowLogic::UpDownClicked(ControlId upDown) {
-    if (upDown == ControlId::Client || ControlOf(upDown).kind != ControlKind::UpDown) {
-        throw std::invalid_argument("no up-down: " + std::string(ControlName(upDown)));
-    }
+    RequireUpDown(upDown);
     ShowPosition(upDown);
     if (upDown == ControlId::udTS) {
-        ApplyStep(view_.Position(ControlId::udTS));
+        ApplyStep(positions_.Get(ControlId::udTS));
     }
 }
 
 bool MainWindowLogic::UserStepped(ControlId upDown, std::int32_t delta) {
-    if (upDown == ControlId::Client || ControlOf(upDown).kind != ControlKind::UpDown) {
-        throw std::invalid_argument("no up-down: " + std::string(ControlName(upDown)));
-    }
-    const std::int16_t before = view_.Position(upDown);
-    const UpDownRange& range = ControlOf(upDown).range;
-    view_.SetPosition(upDown, static_cast<std::int16_t>(std::clamp<std::int64_t>(
-                                  std::int64_t{before} + delta, range.minimum, range.maximum)));
-    if (view_.Position(upDown) == before) {
+    RequireUpDown(upDown);
+    if (!positions_.Step(upDown, delta)) {
         return false;
     }
+    view_.SetPosition(upDown, positions_.Get(upDown));
     UpDownClicked(upDown);
     return true;
+}
+
+bool MainWindowLogic::UpDownMoved(ControlId upDown, std::int32_t position) {
+    RequireUpDown(upDown);
+    return positions_.Set(upDown, position);
 }
 
 void MainWindowLogic::FormShow() {
     state_.lastMarkX = 0;
     state_.lastMarkY = 0;
-    ApplyStep(view_.Position(ControlId::udTS));
+    ApplyStep(positions_.Get(ControlId::udTS));
+}
+
+Configuration MainWindowLogic::Configured() const {
+    Configuration configuration;
+    for (std::size_t i = 0; i < kDiceUpDowns.size(); ++i) {
+        configuration.diceCounts[i] = positions_.Get(kDiceUpDowns[i]);
+    }
+    configuration.threshold = positions_.Get(ControlId::udS);
+    configuration.maximum = positions_.Get(ControlId::udmax);
+    return configuration;
+}
+
+void MainWindowLogic::SetButtonsEnabled(bool enabled) {
+    view_.SetEnabled(ControlId::btndraw, enabled);
+    view_.SetEnabled(ControlId::btncalc, enabled);
 }
 
 void MainWindowLogic::ButtonClicked(ControlId button) {
     switch (button) {
-    case ControlId::btncalc:
-        CalculateSingleValue(state_, *this, decimalSeparator_);
+    case ControlId::btncalc: {
+        SetButtonsEnabled(false);
+        const Extended p = CalculateSingleValue(state_, Configured());
+        view_.SetCaption(ControlId::lblP, ReadoutText(state_.threshold, p, decimalSeparator_));
+        SetButtonsEnabled(true);
         view_.FocusButton(button);
         return;
+    }
     case ControlId::btndraw:
-        CalculateDistribution(state_, *this);
+        SetButtonsEnabled(false);
+        RedrawChart(CalculateDistribution(state_, Configured()));
+        SetButtonsEnabled(true);
         view_.FocusButton(button);
         return;
     default:
@@ -63,7 +102,9 @@ void MainWindowLogic::ButtonClicked(ControlId button) {
 }
 
 void MainWindowLogic::PointerMoved(std::int32_t x, std::int32_t y) {
-    ChartPointerMoved(state_, images_, *this, x, y, decimalSeparator_);
+    if (const std::optional<std::int32_t> entry = ChartPointerMoved(state_, images_, x, y)) {
+        ShowReadout(*entry);
+    }
     view_.ShowImage(ControlId::imgcy);
     view_.ShowImage(ControlId::imgcx);
 }
@@ -74,9 +115,25 @@ void MainWindowLogic::EntryRead(std::int32_t k) {
     }
     const auto last = static_cast<std::int32_t>(state_.distribution.size() - 1);
     const std::int32_t entry = std::clamp(k, 0, last);
-    SetProbabilityText(
-        ReadoutText(entry, WidenToExtended(state_.distribution[static_cast<std::size_t>(entry)]),
-                    decimalSeparator_));
+    const RetainedImage& chart = images_.imgP;
+    std::int32_t first = -1;
+    std::int32_t end = -1;
+    for (std::int32_t x = 0; x < chart.Width(); ++x) {
+        if (ReadoutIndex(chart.Width(), last, x) == entry) {
+            first = first < 0 ? x : first;
+            end = x;
+        }
+    }
+    if (first < 0) {
+        ShowReadout(entry); // a chart narrower than its table: no column reads the entry
+        return;
+    }
+    const std::vector<ChartPoint> curve =
+        CurvePoints(chart.Width(), chart.Height(), state_.distribution, last);
+    const std::int32_t row = static_cast<std::size_t>(entry) < curve.size()
+                                 ? curve[static_cast<std::size_t>(entry)].y
+                                 : chart.Height() / 2;
+    PointerMoved((first + end) / 2, std::clamp(row, 0, chart.Height() - 1));
 }
 
 void MainWindowLogic::MenuChosen(MenuId item) {
@@ -96,9 +153,9 @@ void MainWindowLogic::MenuChosen(MenuId item) {
 void MainWindowLogic::ApplyStep(std::int32_t step) {
     const DicePool pool = PoolForStep(step);
     for (std::size_t i = 0; i < kDiceUpDowns.size(); ++i) {
-        view_.SetPosition(kDiceUpDowns[i], static_cast<std::int16_t>(pool[i]));
+        positions_.Set(kDiceUpDowns[i], pool[i]);
+        view_.SetPosition(kDiceUpDowns[i], positions_.Get(kDiceUpDowns[i]));
     }
-    // Read back: the labels show what the controls keep.
     for (const ControlId upDown : kDiceUpDowns) {
         ShowPosition(upDown);
     }
@@ -119,30 +176,6 @@ const RetainedImage& MainWindowLogic::Image(ControlId image) const {
     default:
         throw std::invalid_argument("no image: " + std::string(ControlName(image)));
     }
-}
-
-std::int16_t MainWindowLogic::DiceCountPosition(int dieType) const {
-    return view_.Position(kDiceUpDowns.at(static_cast<std::size_t>(dieType)));
-}
-
-std::int16_t MainWindowLogic::ThresholdPosition() const {
-    return view_.Position(ControlId::udS);
-}
-
-std::int16_t MainWindowLogic::MaximumPosition() const {
-    return view_.Position(ControlId::udmax);
-}
-
-void MainWindowLogic::SetProbabilityText(const std::string& text) {
-    view_.SetCaption(ControlId::lblP, text);
-}
-
-void MainWindowLogic::SetDistributionButtonEnabled(bool enabled) {
-    view_.SetEnabled(ControlId::btndraw, enabled);
-}
-
-void MainWindowLogic::SetSingleValueButtonEnabled(bool enabled) {
-    view_.SetEnabled(ControlId::btncalc, enabled);
 }
 
 void MainWindowLogic::RedrawChart(std::int32_t n) {

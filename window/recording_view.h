@@ -1,8 +1,9 @@
 #pragma once
 
-// The one view without a toolkit: it keeps the up-downs' positions (PositionStore) and what the
-// logic told it, as a toolkit's controls would. The tests drive the logic through it, the page's
-// markup takes the window's first look from it, and a new front end can start from it.
+// The one view without a toolkit: it keeps what the logic told it to show, the up-downs'
+// positions (a PositionStore) among it, as a toolkit's controls would. The tests drive the logic
+// through it, the page's markup takes the window's first look from it, and a new front end can
+// start from it.
 
 #include "window/main_window.h"
 #include "window/position_store.h"
@@ -20,7 +21,8 @@ public:
     // The captions as the tables give them, every button enabled, nothing shown yet.
     RecordingView();
 
-    std::int16_t Position(ControlId upDown) const override { return positions.Get(upDown); }
+    // The position last shown.
+    std::int16_t Position(ControlId upDown) const { return positions.Get(upDown); }
     void SetPosition(ControlId upDown, std::int16_t position) override {
         positions.Set(upDown, position);
     }

@@ -1,4 +1,4 @@
-// The calculator state and its two commands, run on a fake window.
+// The calculator state and its two commands, on the positions the window keeps.
 #include "calculator/calculator.h"
 
 #include "probability/number_text.h"
@@ -7,86 +7,37 @@
 
 #include <gtest/gtest.h>
 
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace qz {
 namespace {
 
-// A window with fixed positions that records every call, in order, as text.
-class FakeWindow : public CalculatorWindow {
-public:
-    explicit FakeWindow(const CalculatorState* state = nullptr) : state_(state) {}
-
-    std::array<std::int16_t, kDieTypeCount> counts{};
-    std::int16_t threshold = 0;
-    std::int16_t maximum = 1;
-    bool throwOnRedraw = false;
-
-    mutable std::vector<std::string> calls;
-    std::string probabilityText = "(unchanged)";
-    std::vector<std::size_t> tableLengthAtRedraw; // the table as the chart would see it
+// The positions a command reads, and the readout the window would show of its result.
+struct Inputs : Configuration {
+    Inputs() { maximum = 1; }
 
     void SetPool(const DicePool& pool) {
         for (std::size_t i = 0; i < kDieTypes.size(); ++i) {
-            counts[i] = static_cast<std::int16_t>(pool[i]);
+            diceCounts[i] = static_cast<std::int16_t>(pool[i]);
         }
     }
 
-    std::int16_t DiceCountPosition(int dieType) const override {
-        calls.push_back("DiceCount " + std::to_string(dieType));
-        return counts.at(static_cast<std::size_t>(dieType));
-    }
-    std::int16_t ThresholdPosition() const override {
-        calls.push_back("Threshold");
-        return threshold;
-    }
-    std::int16_t MaximumPosition() const override {
-        calls.push_back("Maximum");
-        return maximum;
-    }
-    void SetProbabilityText(const std::string& text) override {
-        calls.push_back("SetProbabilityText " + text);
-        probabilityText = text;
-    }
-    void SetDistributionButtonEnabled(bool enabled) override {
-        calls.push_back(std::string("DistributionButton ") + (enabled ? "on" : "off"));
-    }
-    void SetSingleValueButtonEnabled(bool enabled) override {
-        calls.push_back(std::string("SingleValueButton ") + (enabled ? "on" : "off"));
-    }
-    void RedrawChart(std::int32_t n) override {
-        calls.push_back("RedrawChart " + std::to_string(n));
-        if (state_ != nullptr) {
-            tableLengthAtRedraw.push_back(state_->distribution.size());
-        }
-        if (throwOnRedraw) {
-            throw std::runtime_error("redraw failed");
-        }
-    }
-
-private:
-    const CalculatorState* state_;
+    std::string probabilityText = "(unchanged)";
 };
 
 class CalculatorTest : public ::testing::Test {
 protected:
-    CalculatorState state;
-    FakeWindow window{&state};
-};
-
-const std::vector<std::string> kCaptureCalls{"DiceCount 0", "DiceCount 1", "DiceCount 2",
-                                             "DiceCount 3", "DiceCount 4", "DiceCount 5",
-                                             "Threshold"};
-
-std::vector<std::string> Concat(std::initializer_list<std::vector<std::string>> parts) {
-    std::vector<std::string> all;
-    for (const auto& part : parts) {
-        all.insert(all.end(), part.begin(), part.end());
+    // "Einzelwert" as the window runs it: the command, then its readout with a comma.
+    Extended SingleValueShown(Inputs& in) {
+        const Extended p = CalculateSingleValue(state, in);
+        in.probabilityText = ReadoutText(state.threshold, p, ',');
+        return p;
     }
-    return all;
-}
+
+    CalculatorState state;
+    Inputs window;
+};
 
 TEST_F(CalculatorTest, StateStartsZeroWithEmptyTable) {
     const CalculatorState fresh;
@@ -97,41 +48,16 @@ TEST_F(CalculatorTest, StateStartsZeroWithEmptyTable) {
     EXPECT_EQ(fresh.lastMarkY, 0);
 }
 
-TEST_F(CalculatorTest, SingleValueCallsTheWindowInTheGivenOrder) {
-    window.SetPool(PoolForStep(10));
-    window.threshold = 10;
-    CalculateSingleValue(state, window, ',');
-    EXPECT_EQ(window.calls, Concat({{"DistributionButton off", "SingleValueButton off"},
-                                    kCaptureCalls,
-                                    {"SetProbabilityText P(X>10)=0,4", "DistributionButton on",
-                                     "SingleValueButton on"}}));
-}
-
-TEST_F(CalculatorTest, DistributionCallsTheWindowInTheGivenOrder) {
-    window.SetPool(PoolForStep(10));
-    window.threshold = 7;
-    window.maximum = 20;
-    CalculateDistribution(state, window);
-    EXPECT_EQ(window.calls, Concat({{"DistributionButton off", "SingleValueButton off"},
-                                    kCaptureCalls,
-                                    {"Maximum", "RedrawChart 20", "DistributionButton on",
-                                     "SingleValueButton on"}}));
-    // The chart is redrawn from the table as it now stands, already filled.
-    EXPECT_EQ(window.tableLengthAtRedraw, std::vector<std::size_t>{21});
-    EXPECT_EQ(window.probabilityText, "(unchanged)");
-}
-
 TEST_F(CalculatorTest, CaptureCopiesCountsAsCumulativeAndTheThreshold) {
     window.SetPool(PoolForStep(10));
     window.threshold = 10;
     CaptureConfiguration(state, window);
     EXPECT_EQ(state.cumulativeCounts, (CumulativeCounts{0, 1, 1, 2, 2, 2}));
     EXPECT_EQ(state.threshold, 10);
-    EXPECT_EQ(window.calls, kCaptureCalls);
 }
 
 TEST_F(CalculatorTest, CaptureTakesHandSetCountsUnchecked) {
-    window.counts = {9, 9, 9, 9, 9, 9};
+    window.diceCounts = {9, 9, 9, 9, 9, 9};
     window.threshold = -1; // nothing is validated or clamped; the sign is kept
     CaptureConfiguration(state, window);
     EXPECT_EQ(state.cumulativeCounts, (CumulativeCounts{9, 18, 27, 36, 45, 54}));
@@ -141,7 +67,7 @@ TEST_F(CalculatorTest, CaptureTakesHandSetCountsUnchecked) {
 TEST_F(CalculatorTest, StepTenThresholdTenGivesTwoFifths) {
     window.SetPool(PoolForStep(10));
     window.threshold = 10;
-    const Extended p = CalculateSingleValue(state, window, ',');
+    const Extended p = SingleValueShown(window);
     EXPECT_EQ(window.probabilityText, "P(X>10)=0,4");
     EXPECT_EQ(state.cumulativeCounts, (CumulativeCounts{0, 1, 1, 2, 2, 2}));
     // The operation sequence gives significand CCCCCCCCCCCCCCCF times 2^-65, the extended value
@@ -154,7 +80,7 @@ TEST_F(CalculatorTest, SingleValueIsFormattedFromTheExtendedResult) {
     // 15th digit while the rounded double shows it one higher.
     window.SetPool(PoolForStep(4));
     window.threshold = 29;
-    const Extended p = CalculateSingleValue(state, window, ',');
+    const Extended p = SingleValueShown(window);
     EXPECT_EQ(window.probabilityText, "P(X>29)=0,000128600823045267");
     EXPECT_EQ(window.probabilityText, ReadoutText(29, p, ','));
     // The distribution stores the double, whose text ends in 8.
@@ -167,7 +93,7 @@ TEST_F(CalculatorTest, SingleValueIsFormattedFromTheExtendedResult) {
 
 TEST_F(CalculatorTest, EmptyPoolGivesZero) {
     window.threshold = 10;
-    CalculateSingleValue(state, window, ',');
+    SingleValueShown(window);
     EXPECT_EQ(state.cumulativeCounts, (CumulativeCounts{0, 0, 0, 0, 0, 0}));
     EXPECT_EQ(window.probabilityText, "P(X>10)=0");
 
@@ -181,7 +107,7 @@ TEST_F(CalculatorTest, EmptyPoolGivesZero) {
 
 TEST_F(CalculatorTest, EmptyPoolThresholdZeroGivesZero) {
     window.threshold = 0;
-    CalculateSingleValue(state, window, ',');
+    SingleValueShown(window);
     EXPECT_EQ(window.probabilityText, "P(X>0)=0");
 }
 
@@ -189,7 +115,7 @@ TEST_F(CalculatorTest, ThresholdZeroGivesOne) {
     for (std::int32_t step = kMinStep; step <= kMaxStep; ++step) {
         window.SetPool(PoolForStep(step));
         window.threshold = 0;
-        CalculateSingleValue(state, window, ',');
+        SingleValueShown(window);
         EXPECT_EQ(window.probabilityText, "P(X>0)=1") << "step " << step;
     }
 }
@@ -197,17 +123,17 @@ TEST_F(CalculatorTest, ThresholdZeroGivesOne) {
 TEST_F(CalculatorTest, OneW4Readouts) {
     window.SetPool(PoolForStep(3));
     window.threshold = 40;
-    CalculateSingleValue(state, window, ',');
+    SingleValueShown(window);
     EXPECT_EQ(window.probabilityText, "P(X>40)=9,5367431640625E-7");
     window.threshold = 4;
-    CalculateSingleValue(state, window, ',');
+    SingleValueShown(window);
     EXPECT_EQ(window.probabilityText, "P(X>4)=0,25");
 }
 
 TEST_F(CalculatorTest, DistributionOfOneW4) {
     window.SetPool(PoolForStep(3));
     window.maximum = 5;
-    CalculateDistribution(state, window);
+    EXPECT_EQ(CalculateDistribution(state, window), 5); // the maximum the chart is drawn for
     EXPECT_EQ(state.distribution, (std::vector<double>{1, 0.75, 0.5, 0.25, 0.25, 0.1875}));
     EXPECT_EQ(state.cumulativeCounts, (CumulativeCounts{1, 1, 1, 1, 1, 1}));
 }
@@ -219,10 +145,10 @@ TEST_F(CalculatorTest, DistributionEntriesAreTheSingleValuesRoundedToDouble) {
     const std::vector<double> table = state.distribution;
     for (std::int16_t k = 0; k <= 60; k = static_cast<std::int16_t>(k + 1)) {
         CalculatorState other;
-        FakeWindow single;
+        Inputs single;
         single.SetPool(PoolForStep(50));
         single.threshold = k;
-        const Extended p = CalculateSingleValue(other, single, ',');
+        const Extended p = CalculateSingleValue(other, single);
         EXPECT_EQ(table[static_cast<std::size_t>(k)], NarrowToDouble(p)) << "k = " << k;
     }
 }
@@ -256,16 +182,11 @@ TEST_F(CalculatorTest, SingleValueAfterDistributionLeavesTheTable) {
 
     window.SetPool(PoolForStep(10));
     window.threshold = 10;
-    window.calls.clear();
-    CalculateSingleValue(state, window, ',');
+    SingleValueShown(window);
     EXPECT_EQ(state.distribution, table);
     EXPECT_EQ(state.cumulativeCounts, (CumulativeCounts{0, 1, 1, 2, 2, 2}));
     EXPECT_EQ(state.threshold, 10);
     EXPECT_EQ(window.probabilityText, "P(X>10)=0,4");
-    for (const auto& call : window.calls) {
-        EXPECT_NE(call.rfind("RedrawChart", 0), 0u) << "single value redrew the chart";
-        EXPECT_NE(call, "Maximum");
-    }
 }
 
 TEST_F(CalculatorTest, DistributionCapturesTheThresholdToo) {
@@ -283,7 +204,7 @@ TEST_F(CalculatorTest, SubResultsBelongToOneCapture) {
     CalculateDistribution(state, window);
     window.SetPool(PoolForStep(4));
     window.threshold = 5;
-    CalculateSingleValue(state, window, ',');
+    SingleValueShown(window);
     EXPECT_EQ(window.probabilityText, "P(X>5)=0,166666666666667");
 
     // And back: the W4's distribution again, from a fresh capture.
@@ -305,40 +226,27 @@ TEST(PureCalculations, SingleValueAndDistributionOfAPool) {
 TEST_F(CalculatorTest, ExportPairsTheTableWithThePoolItWasComputedFrom) {
     // No table yet: the latest capture.
     window.SetPool(PoolForStep(10));
-    CalculateSingleValue(state, window, ',');
+    SingleValueShown(window);
     EXPECT_EQ(ExportCounts(state), (CumulativeCounts{0, 1, 1, 2, 2, 2}));
 
     // Step 3's table, then step 50's single value: the table still belongs to one W4.
     window.SetPool(PoolForStep(3));
     CalculateDistribution(state, window);
     window.SetPool(PoolForStep(50));
-    CalculateSingleValue(state, window, ',');
+    SingleValueShown(window);
     EXPECT_EQ(state.cumulativeCounts, CumulativeFromPool(PoolForStep(50)));
     EXPECT_EQ(ExportCounts(state), (CumulativeCounts{1, 1, 1, 1, 1, 1}));
 }
 
 TEST_F(CalculatorTest, LargestPoolAndThresholdFinish) {
-    window.counts = {9, 9, 9, 9, 9, 9};
+    window.diceCounts = {9, 9, 9, 9, 9, 9};
     window.threshold = 200;
-    CalculateSingleValue(state, window, ',');
+    SingleValueShown(window);
     EXPECT_EQ(window.probabilityText.rfind("P(X>200)=0,", 0), 0u) << window.probabilityText;
     window.maximum = 100;
     CalculateDistribution(state, window);
     EXPECT_EQ(state.distribution.size(), 101u);
     EXPECT_EQ(state.distribution[53], 1.0); // 54 dice total at least 54
-}
-
-TEST_F(CalculatorTest, NothingIsRolledBackWhenTheRedrawFails) {
-    window.SetPool(PoolForStep(3));
-    window.maximum = 5;
-    window.throwOnRedraw = true;
-    EXPECT_THROW(CalculateDistribution(state, window), std::runtime_error);
-    // The table was replaced before the redraw and stays; the buttons stay greyed.
-    EXPECT_EQ(state.distribution.size(), 6u);
-    ASSERT_GE(window.calls.size(), 2u);
-    EXPECT_EQ(window.calls.back(), "RedrawChart 5");
-    EXPECT_EQ(window.calls[0], "DistributionButton off");
-    EXPECT_EQ(window.calls[1], "SingleValueButton off");
 }
 
 } // namespace

@@ -4,7 +4,6 @@
 
 #include "calculator/calculator.h"
 #include "tests/support/chart_cases.h"
-#include "tests/support/no_window.h"
 #include "window/chart.h"
 
 #include <QApplication>
@@ -16,7 +15,6 @@
 
 using qz::ImageControl;
 namespace support = qz::testing_support;
-using support::NoWindow;
 
 namespace {
 
@@ -86,10 +84,9 @@ void ChartTest::stripsAreTransparentAndAboveTheChart() {
     QCOMPARE(PixelAt(before, 110, 65), background); // no bitmap yet
 
     qz::CalculatorState state;
-    NoWindow window;
     state.distribution = qz::Distribution(support::kStep10Counts, 20);
     qz::DrawDistribution(w.images.imgP, state.distribution, 20);
-    qz::ChartPointerMoved(state, w.images, window, 100, 50, ',');
+    qz::ChartPointerMoved(state, w.images, 100, 50);
     const QImage shot = w.parent.grab().toImage();
 
     const int tickRow = support::kVerticalTickRows[1];

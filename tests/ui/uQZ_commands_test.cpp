@@ -131,7 +131,9 @@ private slots:
         window->ApplyStep(step);
         QCOMPARE(DiceLabelTexts(), dice);
         for (int i = 0; i < 6; ++i) {
-            QCOMPARE(QString::number(window->Logic().DiceCountPosition(i)), dice[i]);
+            QCOMPARE(QString::number(
+                         window->Logic().Position(qz::kDiceUpDowns[static_cast<std::size_t>(i)])),
+                     dice[i]);
         }
         QCOMPARE(window->lblTS->text(), u"3"_s);
     }

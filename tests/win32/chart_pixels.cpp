@@ -9,8 +9,6 @@
 #include "window/controls.h"
 #include "window/raster.h"
 
-#include "tests/support/no_window.h"
-
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -50,8 +48,7 @@ int main(int argc, char** argv) {
         qz::Distribution(qz::CumulativeFromPool(qz::PoolForStep(number(argv[1]))), maximum);
     qz::ChartImages images;
     qz::DrawDistribution(images.imgP, state.distribution, maximum);
-    qz::testing_support::NoWindow window;
-    qz::ChartPointerMoved(state, images, window, number(argv[3]), number(argv[4]), ',');
+    qz::ChartPointerMoved(state, images, number(argv[3]), number(argv[4]));
     // The chart first, the strips over it, as they are stacked.
     Print(images.imgP, qz::ControlId::imgP, false, "chart");
     Print(images.imgcy, qz::ControlId::imgcy, true, "imgcy");

@@ -22,16 +22,12 @@ std::string Name(ControlId id) {
     return std::string(qz::ControlName(id));
 }
 
-// The room's recording view, with every call, the reads included, in a log; its captions only
-// those the logic set.
+// The room's recording view, with every call in a log; its captions only those the logic set.
+// The logic reads nothing of it.
 class FakeView : public qz::RecordingView {
 public:
     FakeView() { captions.clear(); }
 
-    std::int16_t Position(ControlId upDown) const override {
-        log.push_back("read " + Name(upDown));
-        return RecordingView::Position(upDown);
-    }
     void SetPosition(ControlId upDown, std::int16_t position) override {
         log.push_back("position " + Name(upDown) + " " + std::to_string(position));
         RecordingView::SetPosition(upDown, position);
@@ -46,6 +42,9 @@ public:
     }
     void ShowImage(ControlId image) override {
         log.push_back("show " + Name(image));
+        if (image == failingImage) {
+            throw std::runtime_error("cannot show " + Name(image));
+        }
         RecordingView::ShowImage(image);
     }
     void ShowInfoWindow() override {
@@ -64,10 +63,13 @@ public:
     // The user steps an up-down whose control moves itself: it moves, then reports the click.
     void Step(qz::MainWindowLogic& logic, ControlId upDown, std::int16_t to) {
         positions.Set(upDown, to);
-        logic.UpDownClicked(upDown);
+        if (logic.UpDownMoved(upDown, to)) {
+            logic.UpDownClicked(upDown);
+        }
     }
 
-    mutable Log log;
+    Log log;
+    ControlId failingImage = ControlId::Client;
 };
 
 class MainWindowLogicTest : public testing::Test {
@@ -104,25 +106,23 @@ TEST_P(ValueLabel, FollowsItsUpDownAlone) {
 
 INSTANTIATE_TEST_SUITE_P(
     UpDowns, ValueLabel,
-    testing::Values(UpDownCase{"W4", ControlId::udw4, 9, {"read udw4", "caption lblw4 9"}},
-                    UpDownCase{"W6", ControlId::udw6, 1, {"read udw6", "caption lblw6 1"}},
-                    UpDownCase{"W8", ControlId::udw8, 2, {"read udw8", "caption lblw8 2"}},
-                    UpDownCase{"W10", ControlId::udw10, 3, {"read udw10", "caption lblw10 3"}},
-                    UpDownCase{"W12", ControlId::udw12, 4, {"read udw12", "caption lblw12 4"}},
-                    UpDownCase{"W20", ControlId::udw20, 5, {"read udw20", "caption lblw20 5"}},
-                    UpDownCase{"Threshold", ControlId::udS, 200, {"read udS", "caption lblS 200"}},
-                    UpDownCase{"Maximum", ControlId::udmax, 1, {"read udmax", "caption lblmax 1"}}),
+    testing::Values(UpDownCase{"W4", ControlId::udw4, 9, {"caption lblw4 9"}},
+                    UpDownCase{"W6", ControlId::udw6, 1, {"caption lblw6 1"}},
+                    UpDownCase{"W8", ControlId::udw8, 2, {"caption lblw8 2"}},
+                    UpDownCase{"W10", ControlId::udw10, 3, {"caption lblw10 3"}},
+                    UpDownCase{"W12", ControlId::udw12, 4, {"caption lblw12 4"}},
+                    UpDownCase{"W20", ControlId::udw20, 5, {"caption lblw20 5"}},
+                    UpDownCase{"Threshold", ControlId::udS, 200, {"caption lblS 200"}},
+                    UpDownCase{"Maximum", ControlId::udmax, 1, {"caption lblmax 1"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The step's label first, then the six positions, then the six labels read back.
 TEST_F(MainWindowLogicTest, StepClickShowsStepThenFillsDice) {
     view.Step(logic, ControlId::udTS, 10);
     EXPECT_EQ(view.log,
-              (Log{"read udTS",        "caption lblTS 10", "read udTS",        "position udw4 0",
-                   "position udw6 1",  "position udw8 0",  "position udw10 1", "position udw12 0",
-                   "position udw20 0", "read udw4",        "caption lblw4 0",  "read udw6",
-                   "caption lblw6 1",  "read udw8",        "caption lblw8 0",  "read udw10",
-                   "caption lblw10 1", "read udw12",       "caption lblw12 0", "read udw20",
+              (Log{"caption lblTS 10", "position udw4 0", "position udw6 1", "position udw8 0",
+                   "position udw10 1", "position udw12 0", "position udw20 0", "caption lblw4 0",
+                   "caption lblw6 1", "caption lblw8 0", "caption lblw10 1", "caption lblw12 0",
                    "caption lblw20 0"}));
 }
 
@@ -166,7 +166,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(MainWindowLogicTest, FormShowResetsMarksAndAppliesTheShownStep) {
     logic.State().lastMarkX = 17;
     logic.State().lastMarkY = 9;
-    view.positions.Set(ControlId::udTS, 8);
+    logic.UpDownMoved(ControlId::udTS, 8); // set on the control, not by the user's step
     logic.FormShow();
     EXPECT_EQ(logic.State().lastMarkX, 0);
     EXPECT_EQ(logic.State().lastMarkY, 0);
@@ -199,16 +199,12 @@ INSTANTIATE_TEST_SUITE_P(
     Buttons, Command,
     testing::Values(CommandCase{"Einzelwert",
                                 ControlId::btncalc,
-                                {"btndraw off", "btncalc off", "read udw4", "read udw6",
-                                 "read udw8", "read udw10", "read udw12", "read udw20", "read udS",
-                                 "caption lblP P(X>10)=0,4", "btndraw on", "btncalc on",
-                                 "focus btncalc"}},
+                                {"btndraw off", "btncalc off", "caption lblP P(X>10)=0,4",
+                                 "btndraw on", "btncalc on", "focus btncalc"}},
                     CommandCase{"Verteilung",
                                 ControlId::btndraw,
-                                {"btndraw off", "btncalc off", "read udw4", "read udw6",
-                                 "read udw8", "read udw10", "read udw12", "read udw20", "read udS",
-                                 "read udmax", "caption lbldiamax 20", "show imgP", "btndraw on",
-                                 "btncalc on", "focus btndraw"}}),
+                                {"btndraw off", "btncalc off", "caption lbldiamax 20", "show imgP",
+                                 "btndraw on", "btncalc on", "focus btndraw"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MainWindowLogicTest, DistributionDrawsTheChartOfTheCapturedPool) {
@@ -223,6 +219,27 @@ TEST_F(MainWindowLogicTest, DistributionDrawsTheChartOfTheCapturedPool) {
         }
     }
     EXPECT_EQ(logic.State().distribution.size(), 21u);
+}
+
+// The chart cannot be shown: the table stays replaced and the buttons greyed; nothing is rolled
+// back.
+TEST_F(MainWindowLogicTest, NothingIsRolledBackWhenTheChartCannotBeShown) {
+    view.failingImage = ControlId::imgP;
+    view.Step(logic, ControlId::udmax, 5);
+    view.log.clear();
+    EXPECT_THROW(logic.ButtonClicked(ControlId::btndraw), std::runtime_error);
+    EXPECT_EQ(logic.State().distribution.size(), 6u);
+    EXPECT_EQ(view.log, (Log{"btndraw off", "btncalc off", "caption lbldiamax 5", "show imgP"}));
+    EXPECT_FALSE(view.enabled.at(ControlId::btndraw));
+    EXPECT_FALSE(view.enabled.at(ControlId::btncalc));
+}
+
+// The commands compute on the positions the logic keeps; a view's own copy does not reach them.
+TEST_F(MainWindowLogicTest, CommandsReadTheLogicsPositions) {
+    view.positions.Set(ControlId::udmax, 7);
+    logic.ButtonClicked(ControlId::btndraw);
+    EXPECT_EQ(logic.State().distribution.size(), 21u);
+    EXPECT_EQ(logic.Position(ControlId::udmax), 20);
 }
 
 struct PointerCase {
@@ -294,7 +311,7 @@ class Export : public MainWindowLogicTest, public testing::WithParamInterface<Ex
 // The table goes with the pool it was computed from; without a table, with the latest
 // capture. The bytes go to the view as they are.
 TEST_P(Export, PairsTheTableWithItsPool) {
-    view.positions.Set(ControlId::udmax, 1);
+    logic.UpDownMoved(ControlId::udmax, 1);
     for (const auto& [control, value] : GetParam().actions) {
         if (qz::ControlOf(control).kind == qz::ControlKind::Button) {
             logic.ButtonClicked(control);

@@ -98,7 +98,7 @@ TEST(NewFrontEnd, ShowsWhatThePointerDrivenWindowShows) {
     qz::RecordingView desktop;
     qz::MainWindowLogic logic(desktop, ',');
     logic.FormShow();
-    desktop.positions.Set(ControlId::udTS, qz::kMinStep + 7);
+    logic.UpDownMoved(ControlId::udTS, qz::kMinStep + 7); // the control stepped itself
     logic.UpDownClicked(ControlId::udTS);
     logic.ButtonClicked(ControlId::btncalc);
     EXPECT_EQ(keys.Shown().captions, desktop.captions);

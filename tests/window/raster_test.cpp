@@ -211,16 +211,18 @@ TEST(RetainedImage, WhiteTransparentKeepsEveryOtherColour) {
 
 // --- The chart on its images -------------------------------------------------------------
 
-// The readout's label, and nothing else of a window.
-class LabelWindow : public qz::CalculatorWindow {
+// The readout's label as the window shows it after a pointer move: the entry under the
+// pointer's column, or the label as it was without a table.
+class LabelWindow {
 public:
-    std::int16_t DiceCountPosition(int) const override { return 0; }
-    std::int16_t ThresholdPosition() const override { return 0; }
-    std::int16_t MaximumPosition() const override { return 0; }
-    void SetProbabilityText(const std::string& text) override { label = text; }
-    void SetDistributionButtonEnabled(bool) override {}
-    void SetSingleValueButtonEnabled(bool) override {}
-    void RedrawChart(std::int32_t) override {}
+    void Moved(qz::CalculatorState& state, qz::ChartImages& images, std::int32_t x,
+               std::int32_t y) {
+        if (const auto entry = qz::ChartPointerMoved(state, images, x, y)) {
+            label = qz::ReadoutText(
+                *entry, qz::WidenToExtended(state.distribution[static_cast<std::size_t>(*entry)]),
+                ',');
+        }
+    }
 
     std::string label = "P(X>10)=";
 };
@@ -340,16 +342,16 @@ TEST(ChartMarks, DrawnErasedAndKeptOnTheSamePlace) {
     EXPECT_EQ(images.imgcy.Picture(), nullptr);
     EXPECT_EQ(images.imgcx.Picture(), nullptr);
 
-    qz::ChartPointerMoved(state, images, window, 100, 50, ',');
+    window.Moved(state, images, 100, 50);
     ExpectMarks(images, {50}, {100});
-    qz::ChartPointerMoved(state, images, window, 120, 60, ',');
+    window.Moved(state, images, 120, 60);
     ExpectMarks(images, {60}, {120});
-    qz::ChartPointerMoved(state, images, window, 120, 60, ',');
+    window.Moved(state, images, 120, 60);
     ExpectMarks(images, {60}, {120});
     // Dragged outside: the marks are off the strips, the old ones gone.
-    qz::ChartPointerMoved(state, images, window, -20, 400, ',');
+    window.Moved(state, images, -20, 400);
     ExpectMarks(images, {}, {});
-    qz::ChartPointerMoved(state, images, window, 305, 205, ',');
+    window.Moved(state, images, 305, 205);
     ExpectMarks(images, {205}, {305});
     EXPECT_EQ(state.lastMarkX, 305);
     EXPECT_EQ(state.lastMarkY, 205);
@@ -359,7 +361,7 @@ TEST(ChartMarks, BeforeFirstDistributionLabelAndChartStayAsTheyAre) {
     qz::ChartImages images;
     qz::CalculatorState state;
     LabelWindow window;
-    qz::ChartPointerMoved(state, images, window, 100, 50, ',');
+    window.Moved(state, images, 100, 50);
     EXPECT_EQ(window.label, "P(X>10)=");
     EXPECT_EQ(images.imgP.Picture(), nullptr);
     ExpectMarks(images, {50}, {100});
@@ -382,7 +384,7 @@ TEST_P(ChartReadout, EntryUnderThePointerIntoTheLabel) {
     qz::CalculatorState state;
     LabelWindow window;
     state.distribution = qz::Distribution(support::kStep10Counts, 20);
-    qz::ChartPointerMoved(state, images, window, GetParam().x, 40, ',');
+    window.Moved(state, images, GetParam().x, 40);
     EXPECT_EQ(window.label, GetParam().text);
 }
 

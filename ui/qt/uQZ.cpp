@@ -284,6 +284,14 @@ void TfrmQZ::ConnectHandlers() {
     const auto handler = [this](void (TfrmQZ::*run)()) {
         return [this, run] { RunHandler([this, run] { (this->*run)(); }); };
     };
+    for (const Control& control : kMainControls) {
+        if (control.kind == ControlKind::UpDown) {
+            connect(Widget<UpDown>(control.id), &UpDown::moved, this,
+                    [this, id = control.id](int position) {
+                        RunHandler([&] { logic_.UpDownMoved(id, position); });
+                    });
+        }
+    }
     connect(udw4, &UpDown::clicked, this, handler(&TfrmQZ::udw4Click));
     connect(udw6, &UpDown::clicked, this, handler(&TfrmQZ::udw6Click));
     connect(udw8, &UpDown::clicked, this, handler(&TfrmQZ::udw8Click));
@@ -364,10 +372,6 @@ void TfrmQZ::Info1Click() {
 
 void TfrmQZ::Diagrammexportieren1Click() {
     logic_.MenuChosen(MenuId::Diagrammexportieren1);
-}
-
-std::int16_t TfrmQZ::Position(ControlId upDown) const {
-    return Widget<UpDown>(upDown)->Position();
 }
 
 void TfrmQZ::SetPosition(ControlId upDown, std::int16_t position) {

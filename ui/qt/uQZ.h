@@ -5,9 +5,10 @@
 // RunHandler (ui/qt/application.h), so an exception reaches the user as a message box, and
 // each handler passes its event to the window's logic (window/main_window.h). The logic
 // answers through TfrmQZ's MainView operations: captions (one sizing rule, ui/qt/caption.h),
-// up-down positions, button states, and the chart's retained images, which the image
-// controls (ui/qt/chart.h) copy to the screen. The export's bytes come from the logic; the
-// save dialog sdDiag, built on first use, and the file writing are this window's.
+// up-down positions (each UpDown's change reaches the logic, which keeps them), button states, and
+// the chart's retained images, which the image controls (ui/qt/chart.h) copy to the screen. The
+// export's bytes come from the logic; the save dialog sdDiag, built on first use, and the file
+// writing are this window's.
 
 #include "ui/qt/chart.h"
 #include "ui/qt/updown.h"
@@ -120,7 +121,6 @@ public:
     char DecimalSeparator() const { return logic_.DecimalSeparator(); }
 
     // MainView
-    std::int16_t Position(ControlId upDown) const override;
     void SetPosition(ControlId upDown, std::int16_t position) override;
     void SetCaption(ControlId label, std::string_view text) override;
     void SetEnabled(ControlId button, bool enabled) override;

@@ -29,9 +29,10 @@ void UpDown::SetPosition(int position) {
     }
 }
 
-// Screen readers hear of every change, by the user or by the program.
+// Screen readers and the window's logic hear of every change, by the user or by the program.
 void UpDown::PositionChanged() {
     update();
+    emit moved(position_);
     if (QAccessible::isActive()) {
         QAccessibleValueChangeEvent event(this, static_cast<int>(position_));
         QAccessible::updateAccessibility(&event);

@@ -36,7 +36,9 @@ public:
     QSize sizeHint() const override { return {11, 16}; }
 
 signals:
-    // After each user step that changed the position; the new position is readable.
+    // After every change of the position, by the user or by the program.
+    void moved(int position);
+    // After each user step that changed the position, right after its moved().
     void clicked(qz::UpDown::Direction direction);
 
 protected:

@@ -68,22 +68,13 @@ int Length(std::string_view text) {
     return static_cast<int>(text.size());
 }
 
-// The up-downs' positions live here, as in a toolkit's controls; the page's inputs show
-// them. A view that is not shown keeps its positions and tells the page nothing.
+// The page's form controls as the logic tells them what to show; the logic keeps the
+// positions. A view that is not shown tells the page nothing.
 class PageView final : public qz::MainView {
 public:
-    explicit PageView(bool shown = true) : shown_(shown) {
-        for (const qz::Control& control : qz::kMainControls) {
-            positions_[Index(control.id)] = control.range.start;
-        }
-    }
-
-    std::int16_t Position(ControlId upDown) const override { return positions_[Index(upDown)]; }
+    explicit PageView(bool shown = true) : shown_(shown) {}
 
     void SetPosition(ControlId upDown, std::int16_t position) override {
-        const qz::UpDownRange& range = qz::ControlOf(upDown).range;
-        position = std::clamp(position, range.minimum, range.maximum);
-        positions_[Index(upDown)] = position;
         if (shown_) {
             qz_view_set_position(static_cast<int>(upDown), position);
         }
@@ -133,10 +124,7 @@ public:
     static constexpr std::size_t kMaxFileNameBytes = 244;
 
 private:
-    static std::size_t Index(ControlId id) { return static_cast<std::size_t>(id); }
-
     bool shown_;
-    std::array<std::int16_t, qz::kMainControlCount> positions_{};
 };
 
 struct Page {
@@ -266,8 +254,7 @@ EMSCRIPTEN_KEEPALIVE int qz_warm_up(int piece) {
         qz::MainWindowLogic logic{hidden};
         logic.FormShow();
         const auto set = [&](ControlId upDown, std::int32_t position) {
-            hidden.SetPosition(upDown, static_cast<std::int16_t>(position));
-            logic.UpDownClicked(upDown);
+            logic.UserStepped(upDown, position - logic.Position(upDown));
         };
         if (piece == 0) {
             set(ControlId::udTS, qz::kMaxStep);
@@ -291,29 +278,29 @@ EMSCRIPTEN_KEEPALIVE int qz_user_set_position(int id, int position) {
     Guarded([&] {
         const ControlId upDown = Control(id);
         const qz::UpDownRange& range = qz::ControlOf(upDown).range;
-        const auto clamped =
-            static_cast<std::int16_t>(std::clamp<int>(position, range.minimum, range.maximum));
-        kept = page->view.Position(upDown);
-        if (clamped != kept) {
-            page->view.SetPosition(upDown, clamped);
-            kept = clamped;
-            page->logic.UpDownClicked(upDown);
-        }
+        const int clamped = std::clamp<int>(position, range.minimum, range.maximum);
+        page->logic.UserStepped(upDown, clamped - page->logic.Position(upDown));
+        kept = page->logic.Position(upDown);
     });
     return kept;
 }
 
 // One step of an up-down's arrow: from the position it keeps when the step is handled.
 EMSCRIPTEN_KEEPALIVE int qz_user_step(int id, int direction) {
-    if (page == nullptr || !IsControl(id)) {
-        return qz_user_set_position(id, 0);
-    }
-    return qz_user_set_position(id, page->view.Position(static_cast<ControlId>(id)) +
-                                        (direction < 0 ? -1 : 1));
+    int kept = 0;
+    Guarded([&] {
+        const ControlId upDown = Control(id);
+        page->logic.UserStepped(upDown, direction < 0 ? -1 : 1);
+        kept = page->logic.Position(upDown);
+    });
+    return kept;
 }
 
 EMSCRIPTEN_KEEPALIVE int qz_position(int id) {
-    return IsControl(id) && page != nullptr ? page->view.Position(static_cast<ControlId>(id)) : 0;
+    return IsControl(id) && page != nullptr &&
+                   qz::ControlOf(static_cast<ControlId>(id)).kind == qz::ControlKind::UpDown
+               ? page->logic.Position(static_cast<ControlId>(id))
+               : 0;
 }
 
 EMSCRIPTEN_KEEPALIVE int qz_button(int id) {
@@ -324,36 +311,10 @@ EMSCRIPTEN_KEEPALIVE int qz_pointer(int x, int y) {
     return Guarded([&] { page->logic.PointerMoved(x, y); });
 }
 
-// The readout at entry k of the table (limited to it) from the keyboard: the pointer at the
-// middle of the columns that read k, on the curve's row there, so both marks point at the
+// The readout at entry k of the table (limited to it) from the keyboard, the marks on the
 // entry's point of the curve. Nothing without a table.
 EMSCRIPTEN_KEEPALIVE int qz_pointer_entry(int k) {
-    return Guarded([&] {
-        const std::vector<double>& table = page->logic.State().distribution;
-        if (table.empty()) {
-            return;
-        }
-        const qz::RetainedImage& chart = page->logic.Image(ControlId::imgP);
-        const auto last = static_cast<std::int32_t>(table.size() - 1);
-        const std::int32_t entry = std::clamp<std::int32_t>(k, 0, last);
-        std::int32_t first = -1;
-        std::int32_t end = -1;
-        for (std::int32_t x = 0; x < chart.Width(); ++x) {
-            if (qz::ReadoutIndex(chart.Width(), last, x) == entry) {
-                first = first < 0 ? x : first;
-                end = x;
-            }
-        }
-        if (first < 0) {
-            return;
-        }
-        const std::vector<qz::ChartPoint> curve =
-            qz::CurvePoints(chart.Width(), chart.Height(), table, last);
-        const std::int32_t row = static_cast<std::size_t>(entry) < curve.size()
-                                     ? curve[static_cast<std::size_t>(entry)].y
-                                     : chart.Height() / 2;
-        page->logic.PointerMoved((first + end) / 2, std::clamp(row, 0, chart.Height() - 1));
-    });
+    return Guarded([&] { page->logic.EntryRead(k); });
 }
 
 // The entry under the readout's column, or -1 without a table.

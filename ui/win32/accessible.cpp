@@ -237,8 +237,10 @@ LRESULT MainWindow::AccessibleObject(HWND control, ControlId id, WPARAM wParam, 
         });
     }
     return AnnotatedClientObject(control, wParam, [this, id] {
-        return AccessibleTexts{
-            Wide(AccessibleName(id)), ROLE_SYSTEM_SPINBUTTON, Wide(IntegerText(Position(id))), {}};
+        return AccessibleTexts{Wide(AccessibleName(id)),
+                               ROLE_SYSTEM_SPINBUTTON,
+                               Wide(IntegerText(logic_.Position(id))),
+                               {}};
     });
 }
 

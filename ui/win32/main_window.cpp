@@ -229,17 +229,16 @@ void MainWindow::Layout() {
     InvalidateRect(window_, nullptr, TRUE);
 }
 
-std::int16_t MainWindow::Position(ControlId upDown) const {
+std::int16_t MainWindow::ControlPosition(ControlId upDown) const {
     BOOL failed = FALSE;
     return static_cast<std::int16_t>(
         SendMessageW(Hwnd(upDown), UDM_GETPOS32, 0, reinterpret_cast<LPARAM>(&failed)));
 }
 
 void MainWindow::SetPosition(ControlId upDown, std::int16_t position) {
-    const std::int16_t before = Position(upDown);
+    const std::int16_t before = ControlPosition(upDown);
     SendMessageW(Hwnd(upDown), UDM_SETPOS32, 0, position);
-    positions_.Set(upDown, Position(upDown));
-    if (Position(upDown) != before) {
+    if (ControlPosition(upDown) != before) {
         NotifyValueChanged(Hwnd(upDown));
     }
 }
@@ -280,9 +279,9 @@ void MainWindow::AutoSize(ControlId id) {
     InvalidateRect(label, nullptr, TRUE);
 }
 
-// A step the user made; only one that changed the position counts.
+// A step the user made; only one that changed the position the logic keeps counts.
 void MainWindow::UpDownScrolled(ControlId upDown) {
-    if (!positions_.Set(upDown, Position(upDown))) {
+    if (!logic_.UpDownMoved(upDown, ControlPosition(upDown))) {
         return;
     }
     NotifyValueChanged(Hwnd(upDown));
@@ -305,7 +304,7 @@ void MainWindow::RepeatStep(ControlId upDown) {
     }
     const UpDownRange& range = ControlOf(upDown).range;
     const int next =
-        std::clamp(Position(upDown) + heldStep_, int{range.minimum}, int{range.maximum});
+        std::clamp(ControlPosition(upDown) + heldStep_, int{range.minimum}, int{range.maximum});
     SendMessageW(control, UDM_SETPOS32, 0, next);
     UpDownScrolled(upDown);
 }

@@ -9,7 +9,6 @@
 #include "window/controls.h"
 #include "window/main_window.h"
 #include "window/placement.h"
-#include "window/position_store.h"
 
 #include "platform/windows/windows_api.h"
 
@@ -84,7 +83,6 @@ public:
                        LRESULT& result);
 
     // MainView
-    std::int16_t Position(ControlId upDown) const override;
     void SetPosition(ControlId upDown, std::int16_t position) override;
     void SetCaption(ControlId label, std::string_view text) override;
     void SetEnabled(ControlId button, bool enabled) override {
@@ -97,6 +95,8 @@ public:
 
 private:
     HWND Hwnd(ControlId id) const { return controls_[static_cast<std::size_t>(id)]; }
+    // The position the native control holds.
+    std::int16_t ControlPosition(ControlId upDown) const;
     HMENU CreateMainMenu();
     void CreateControls();
     void Layout();
@@ -124,7 +124,6 @@ private:
     HWND info_ = nullptr;
     std::array<HWND, kMainControlCount> controls_{};
     std::array<WNDPROC, kMainControlCount> controlProcs_{};
-    PositionStore positions_; // the positions last seen, so that only a change is an event
     int dpi_ = kDesignDpi;
     Fonts fonts_;
     HBRUSH face_ = GetSysColorBrush(COLOR_BTNFACE);
