@@ -242,9 +242,31 @@ SoftExtended SoftExtended::AddSlow(SoftExtended x, SoftExtended y) noexcept {
     return RoundAndPack(big.negative ? kSignBit : 0, e + 2 - zeros, r);
 }
 
-SoftSum SoftSum::AddedGenerally(std::uint64_t significand, std::uint32_t signExponent,
+SoftSum SoftSum::AddedGenerally(std::uint64_t significand, std::uint32_t exponent,
                                 std::uint64_t termSignificand,
                                 std::uint32_t termSignExponent) noexcept {
+    SoftSum sum;
+    if (exponent == kGeneral && significand == 0 &&
+        termSignExponent - kShortcutExponent < soft_detail::kExponentMask - kShortcutExponent) {
+        // The first term on +0, exactly itself.
+        sum.significand_ = termSignificand;
+        sum.exponent_ = termSignExponent;
+        return sum;
+    }
+    if ((exponent & kGeneral) == 0 && termSignExponent - 1 < soft_detail::kNormalExponents) {
+        // Both positive and normal: a carry, or a term above or 64 places below.
+        const soft_detail::Magnitude magnitude =
+            exponent >= termSignExponent
+                ? soft_detail::AddMagnitudes(significand, exponent, termSignificand,
+                                             exponent - termSignExponent)
+                : soft_detail::AddMagnitudes(termSignificand, termSignExponent, significand,
+                                             termSignExponent - exponent);
+        if (magnitude.exponent < soft_detail::kExponentMask) {
+            sum.significand_ = magnitude.significand;
+            sum.exponent_ = magnitude.exponent;
+            return sum;
+        }
+    }
     const auto value = [](std::uint64_t s, std::uint32_t e) {
         SoftExtended x;
         x.significand_ = s;
@@ -252,10 +274,12 @@ SoftSum SoftSum::AddedGenerally(std::uint64_t significand, std::uint32_t signExp
         return x;
     };
     const SoftExtended result =
-        value(termSignificand, termSignExponent) + value(significand, signExponent);
-    SoftSum sum;
+        value(termSignificand, termSignExponent) + value(significand, exponent);
     sum.significand_ = result.significand_;
-    sum.signExponent_ = result.signExponent_;
+    sum.exponent_ = result.signExponent_;
+    if (sum.exponent_ - kShortcutExponent >= soft_detail::kExponentMask - kShortcutExponent) {
+        sum.exponent_ |= kGeneral; // not positive normal, or below the shortcuts' exponents
+    }
     return sum;
 }
 

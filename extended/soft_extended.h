@@ -98,18 +98,6 @@ inline Wide ShiftedBelow(std::uint64_t b, std::uint32_t d) {
     return {0, d == 64 ? b : 0};
 }
 
-// a with biased exponent e plus b, 1 to 63 places below it, both normal, rounded once.
-inline Magnitude AddBelow(std::uint64_t a, std::uint32_t e, std::uint64_t b, std::uint32_t d) {
-    const std::uint64_t sum = a + (b >> d);
-    const std::uint64_t below = b << (64 - d);
-    if (sum >= a) {
-        return RoundToNearestEven(sum, below, e);
-    }
-    // A carry out of the top bit: one place more, the lowest bit below kept as a sticky one.
-    return RoundToNearestEven((sum >> 1) | kTopBit, (sum << 63) | (below >> 1) | (below & 1),
-                              e + 1);
-}
-
 // The sum of two normal magnitudes, rounded once: a with biased exponent e, and b, d places
 // below it (d >= 0), in straight-line code for every d. An exponent of kExponentMask or more
 // in the result is an overflow, which the caller takes to the general path.
@@ -254,7 +242,10 @@ private:
     friend class SoftSum;
 
     std::uint64_t significand_ = 0;
-    std::uint16_t signExponent_ = 0; // sign bit, then the biased exponent
+    // Sign bit, then the biased exponent. With the unused word the object has no padding,
+    // so that a copy is two plain 64-bit moves, not a merge into what was there.
+    std::uint32_t signExponent_ = 0;
+    [[maybe_unused]] std::uint32_t unused_ = 0;
 };
 
 // Both normal and a normal result: one rounding of the exact sum or difference. The cases
@@ -393,53 +384,68 @@ inline bool IsPowerOfTwo(const SoftExtended& x) {
            (x.signExponent_ & soft_detail::kExponentMask) - 1 < soft_detail::kNormalExponents;
 }
 
-// A sum built term by term, each step the same rounded addition as term + sum. The sum stays
-// unpacked, and a positive normal term added to a positive normal sum skips the work for
-// signs and special values, which halves the time of the probabilities' sums of products
-// under WebAssembly. Every other operand goes through the general addition.
+// A sum built term by term, each step the same rounded addition as term + sum. A positive
+// normal sum keeps its significand and biased exponent apart; every other value (zeros,
+// negative, subnormal, infinite, NaN, and sums too small for the shortcuts below) keeps its
+// sign and exponent field with kGeneral set, which no shortcut accepts. The common step, a
+// term 1 to 63 places below the sum that carries nothing out, is three additions: the sum's
+// exponent stays, so each step waits only on the one addition before. Carries and every
+// other case go through one out-of-line function.
 class SoftSum {
 public:
     constexpr SoftSum() = default; // +0
 
     void Add(SoftExtended term) {
-        const std::uint32_t ea = signExponent_;
-        const std::uint32_t eb = term.signExponent_;
-        const std::uint32_t d = ea - eb;
-        // A positive normal term 1 to 63 places below a positive normal sum, the common case,
-        // in straight-line code; from 65 places on it is below half a unit and changes
-        // nothing. A set sign bit puts a negative value outside the normal exponents too.
-        if (eb - 1 < soft_detail::kNormalExponents && ea < soft_detail::kExponentMask) {
-            if (d - 1 < 63) {
-                const soft_detail::Magnitude sum =
-                    soft_detail::AddBelow(significand_, ea, term.significand_, d);
-                if (sum.exponent < soft_detail::kExponentMask) {
-                    significand_ = sum.significand;
-                    signExponent_ = sum.exponent;
-                    return;
-                }
-            } else if (d - 65 < soft_detail::kExponentMask) {
+        const std::uint64_t b = term.significand_;
+        // Unsigned: a term above the sum, or any term of a general sum, wraps far up. A term
+        // 1 to 63 places below a positive normal sum of exponent 64 or more is positive and
+        // normal itself.
+        const std::uint32_t d = exponent_ - term.signExponent_;
+        if (d - 1 < 63) {
+            // 64 - d as the shift takes it, modulo 64.
+            const std::uint64_t below = b << ((0 - d) & 63);
+            // Up when the bits below are above half a unit; b >> d is below 2^63.
+            std::uint64_t increment =
+                (b >> d) + static_cast<std::uint64_t>(below > soft_detail::kTopBit);
+            if (below == soft_detail::kTopBit) [[unlikely]] {
+                increment += (significand_ + increment) & 1; // a tie: to the even one
+            }
+            const std::uint64_t sum = significand_ + increment;
+            if (sum >= increment) [[likely]] { // no carry out of the top bit
+                significand_ = sum;
                 return;
             }
+        } else if (d - 65 < kNegligible) [[likely]] {
+            // 65 places below or more: under half a unit, so the sum stays. From the exponent
+            // 64 on, this holds for +0 and the subnormals (exponent field 0) as well.
+            return;
         }
-        *this = AddedGenerally(significand_, signExponent_, term.significand_, term.signExponent_);
+        *this = AddedGenerally(significand_, exponent_, b, term.signExponent_);
     }
 
     SoftExtended Value() const {
         SoftExtended x;
         x.significand_ = significand_;
-        x.signExponent_ = static_cast<std::uint16_t>(signExponent_);
+        x.signExponent_ = static_cast<std::uint16_t>(exponent_);
         return x;
     }
 
 private:
+    static constexpr std::uint32_t kGeneral = std::uint32_t{1} << 31;
+    // The smallest exponent of a positive normal sum kept apart: a subnormal term is then
+    // at least 64 places below it.
+    static constexpr std::uint32_t kShortcutExponent = 64;
+    // The exponent differences from 65 to the largest, a normal sum over a subnormal term.
+    static constexpr std::uint32_t kNegligible = soft_detail::kNormalExponents - 64;
+
     // Out of line, and on plain numbers rather than objects, so that the sums need not live
     // in memory for the rare call.
-    static SoftSum AddedGenerally(std::uint64_t significand, std::uint32_t signExponent,
+    static SoftSum AddedGenerally(std::uint64_t significand, std::uint32_t exponent,
                                   std::uint64_t termSignificand,
                                   std::uint32_t termSignExponent) noexcept;
 
     std::uint64_t significand_ = 0;
-    std::uint32_t signExponent_ = 0; // as SoftExtended's
+    std::uint32_t exponent_ = kGeneral; // +0
 };
 
 inline bool operator==(const SoftExtended& x, const SoftExtended& y) {
