@@ -73,6 +73,12 @@ end_program() {
     # another window as synthetic events, which the window manager's Alt+F4 never sees.
     focused() { [[ $(xdotool getwindowfocus 2>/dev/null) == "$main_window" ]]; }
     wait_for 10 focused || session_fail "the main window did not get the focus"
+    # The server moves the core keyboard over to xdotool's XTEST keyboard at the first key
+    # it sends; an Alt+F4 that is the session's first key then reached the program itself
+    # about one time in four, past the window manager's binding, and nothing closed. A Shift
+    # first makes that move.
+    xdotool key --window "$main_window" shift 2>/dev/null || true
+    sleep 0.5
     xdotool key --window "$main_window" alt+F4 2>/dev/null || true
     program_gone() { ! running "$program_pid"; }
     wait_for 15 program_gone || session_fail "the program did not end"
