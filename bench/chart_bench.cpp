@@ -11,7 +11,7 @@ namespace {
 
 // Step 50 up to 100: the widest table, the curve over every column.
 void BM_DrawDistribution50To100(benchmark::State& state) {
-    qz::TfrmQZ window;
+    qz::TfrmQZ window(qz::kFirstColumn);
     window.udTS->SetPosition(50);
     window.ApplyStep(50);
     window.udmax->SetPosition(100);
@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
     if (std::getenv("QT_QPA_PLATFORM") == nullptr) {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     }
-    qz::Application application(argc, argv);
+    qz::Application application(argc, argv, qz::kFirstColumn);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;

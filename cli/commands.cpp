@@ -92,10 +92,10 @@ int Run(std::span<const std::string> args, const Console& console) {
             break;
         }
     } catch (const platform::InOutError& error) {
-        report(error.what());
+        report(platform::InOutErrorMessage(error.Kind(), error.Code(), console.column));
         return 1;
     } catch (const std::bad_alloc&) {
-        report(std::string(Text(TextId::OutOfMemory)));
+        report(std::string(Text(TextId::OutOfMemory, console.column)));
         return 1;
     }
     return 0;

@@ -13,6 +13,7 @@ struct Console {
     platform::ByteOutput& out; // standard output
     platform::ByteOutput& err; // standard error
     char localeSeparator;      // the decimal separator when --decimal-separator is not given
+    Column column;             // the catalog's column of the messages
 };
 
 // The commands, on parsed options, with the decimal separator of every probability text.

@@ -18,5 +18,5 @@ int main(int argc, char** argv) {
     qz::platform::DescriptorOutput out(kStandardOutput);
     qz::platform::DescriptorOutput err(kStandardError);
     return qz::cli::Run(qz::platform::CommandLineArguments(argc, argv),
-                        {out, err, qz::platform::LocaleDecimalSeparator()});
+                        {out, err, qz::platform::LocaleDecimalSeparator(), qz::kFirstColumn});
 }

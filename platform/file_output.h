@@ -1,5 +1,7 @@
 #pragma once
 
+#include "texts/texts.h"
+
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -13,12 +15,13 @@ namespace qz::platform {
 // The kinds of failure the messages tell apart.
 enum class FailureKind { FileNotFound, PathNotFound, TooManyOpenFiles, AccessDenied, Other };
 
-// The German message of a failure: "Datei nicht gefunden", "Ungültiger Dateiname",
-// "Zu viele geöffnete Dateien", "Dateizugriff verweigert", or "E/A-Fehler n" with the
-// system's own error code n.
-std::string InOutErrorMessage(FailureKind kind, int code);
+// The message of a failure in the catalog's column: "Datei nicht gefunden", "Ungültiger
+// Dateiname", "Zu viele geöffnete Dateien", "Dateizugriff verweigert", or "E/A-Fehler n" with
+// the system's own error code n.
+std::string InOutErrorMessage(FailureKind kind, int code, Column column);
 
-// An input/output failure: its kind, the system's error code and the German message.
+// An input/output failure: its kind, the system's error code, and as what() the message in the
+// first column, for where no column is known; a window shows InOutErrorMessage in its own.
 class InOutError : public std::runtime_error {
 public:
     InOutError(FailureKind kind, int code);

@@ -18,8 +18,8 @@ constexpr std::array<TextId, 5> kMessages{
 
 } // namespace
 
-std::string InOutErrorMessage(FailureKind kind, int code) {
-    const std::string_view text = Text(kMessages[static_cast<std::size_t>(kind)]);
+std::string InOutErrorMessage(FailureKind kind, int code, Column column) {
+    const std::string_view text = Text(kMessages[static_cast<std::size_t>(kind)], column);
     const auto at = text.find("%d");
     if (at == std::string_view::npos) {
         return std::string(text);
@@ -31,6 +31,6 @@ std::string InOutErrorMessage(FailureKind kind, int code) {
 }
 
 InOutError::InOutError(FailureKind kind, int code)
-    : std::runtime_error(InOutErrorMessage(kind, code)), kind_(kind), code_(code) {}
+    : std::runtime_error(InOutErrorMessage(kind, code, kFirstColumn)), kind_(kind), code_(code) {}
 
 } // namespace qz::platform

@@ -47,7 +47,7 @@ std::optional<Column> ColumnOf(std::string_view tag);
 std::string_view ColumnTag(Column column);
 
 // The text's words in the column.
-std::string_view Text(TextId id, Column column = kFirstColumn);
+std::string_view Text(TextId id, Column column);
 
 // The id's name ("MainCaption"), for the catalog's checks and messages about a text, and the
 // id of a name, for the build's programs that fill templates.
@@ -59,6 +59,6 @@ std::size_t PlaceholderAt(std::string_view text);
 
 // The text with its first "%s" or "%d" replaced by value; a text without one is returned
 // whole.
-std::string TextWith(TextId id, std::string_view value, Column column = kFirstColumn);
+std::string TextWith(TextId id, std::string_view value, Column column);
 
 } // namespace qz

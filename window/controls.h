@@ -35,7 +35,7 @@ public:
     constexpr Caption(const char* fixed) : fixed_(fixed) {}
 
     // The words shown, in the column given.
-    std::string Shown(Column column = kFirstColumn) const {
+    std::string Shown(Column column) const {
         std::string shown(fromCatalog_ ? qz::Text(text_, column) : std::string_view());
         shown += fixed_;
         return shown;

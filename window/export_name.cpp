@@ -6,11 +6,11 @@
 
 namespace qz {
 
-std::string ExportDefaultName() {
-    return WithExportSuffix(Text(TextId::ExportName));
+std::string ExportDefaultName(Column column) {
+    return WithExportSuffix(Text(TextId::ExportName, column), column);
 }
 
-std::string WithExportSuffix(std::string_view name) {
+std::string WithExportSuffix(std::string_view name, Column column) {
     const std::size_t slash = name.find_last_of("\\/");
     const std::string_view last = slash == std::string_view::npos ? name : name.substr(slash + 1);
     const std::size_t dot = last.rfind('.');
@@ -21,11 +21,11 @@ std::string WithExportSuffix(std::string_view name) {
     if (dot == std::string_view::npos) {
         out += '.';
     }
-    out += Text(TextId::ExportSuffix);
+    out += Text(TextId::ExportSuffix, column);
     return out;
 }
 
-std::string ExportDownloadName(std::string_view given) {
+std::string ExportDownloadName(std::string_view given, Column column) {
     const auto space = [](char c) {
         return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
     };
@@ -44,9 +44,9 @@ std::string ExportDownloadName(std::string_view given) {
     }
     name.erase(0, name.find_first_not_of('.'));
     if (name.empty()) {
-        return ExportDefaultName();
+        return ExportDefaultName(column);
     }
-    return WithExportSuffix(name);
+    return WithExportSuffix(name, column);
 }
 
 } // namespace qz

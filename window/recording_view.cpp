@@ -2,10 +2,10 @@
 
 namespace qz {
 
-RecordingView::RecordingView() {
+RecordingView::RecordingView(Column column) {
     for (const Control& control : kMainControls) {
         if (!control.caption.Empty()) {
-            captions[control.id] = control.caption.Shown();
+            captions[control.id] = control.caption.Shown(column);
         }
         if (control.kind == ControlKind::Button) {
             enabled[control.id] = true;

@@ -18,8 +18,9 @@ namespace qz {
 
 class RecordingView : public MainView {
 public:
-    // The captions as the tables give them, every button enabled, nothing shown yet.
-    RecordingView();
+    // The captions as the tables give them in the column, every button enabled, nothing shown
+    // yet.
+    explicit RecordingView(Column column);
 
     // The position last shown.
     std::int16_t Position(ControlId upDown) const { return positions.Get(upDown); }

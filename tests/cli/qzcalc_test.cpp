@@ -544,7 +544,7 @@ TEST(QzcalcOutput, FullStandardOutputIsAnInputOutputError) {
          {kSingle10, kDistribution3, std::vector<std::string>{"table", "--max", "2"}}) {
         FullOutput out;
         StringOutput err;
-        EXPECT_EQ(cli::Run(args, {out, err, '.'}), 1) << args.front();
+        EXPECT_EQ(cli::Run(args, {out, err, '.', kFirstColumn}), 1) << args.front();
         EXPECT_EQ(err.text, "qzcalc: E/A-Fehler 28\n");
     }
 }
@@ -560,7 +560,7 @@ TEST(QzcalcOutput, MemoryRunningOutGivesOneLineAndStatusOne) {
          {kSingle10, kDistribution3, std::vector<std::string>{"table", "--max", "2"}}) {
         NoMemoryOutput out;
         StringOutput err;
-        EXPECT_EQ(cli::Run(args, {out, err, '.'}), 1) << args.front();
+        EXPECT_EQ(cli::Run(args, {out, err, '.', kFirstColumn}), 1) << args.front();
         EXPECT_EQ(err.text, "qzcalc: Nicht genügend Arbeitsspeicher\n");
     }
 }
@@ -568,15 +568,17 @@ TEST(QzcalcOutput, MemoryRunningOutGivesOneLineAndStatusOne) {
 TEST(QzcalcOutput, HelpToAFullStandardOutputIsAnInputOutputError) {
     FullOutput out;
     StringOutput err;
-    EXPECT_EQ(cli::Run(std::vector<std::string>{"--help"}, {out, err, '.'}), 1);
+    EXPECT_EQ(cli::Run(std::vector<std::string>{"--help"}, {out, err, '.', kFirstColumn}), 1);
     EXPECT_EQ(err.text, "qzcalc: E/A-Fehler 28\n");
 }
 
 TEST(QzcalcOutput, AFullStandardErrorStillGivesTheStatus) {
     StringOutput out;
     FullOutput err;
-    EXPECT_EQ(cli::Run(std::vector<std::string>{"single"}, {out, err, '.'}), 2);
-    EXPECT_EQ(cli::Run(With(kDistribution3, {"--output", "/dev/full"}), {out, err, '.'}), 1);
+    EXPECT_EQ(cli::Run(std::vector<std::string>{"single"}, {out, err, '.', kFirstColumn}), 2);
+    EXPECT_EQ(
+        cli::Run(With(kDistribution3, {"--output", "/dev/full"}), {out, err, '.', kFirstColumn}),
+        1);
     EXPECT_EQ(out.text, "");
 }
 

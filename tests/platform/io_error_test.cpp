@@ -10,12 +10,16 @@ namespace qz::platform {
 namespace {
 
 TEST(InOutError, MessagesOfTheFourKindsAndTheRest) {
-    EXPECT_EQ(InOutErrorMessage(FailureKind::FileNotFound, 2), "Datei nicht gefunden");
-    EXPECT_EQ(InOutErrorMessage(FailureKind::PathNotFound, 3), "Ungültiger Dateiname");
-    EXPECT_EQ(InOutErrorMessage(FailureKind::TooManyOpenFiles, 4), "Zu viele geöffnete Dateien");
-    EXPECT_EQ(InOutErrorMessage(FailureKind::AccessDenied, 5), "Dateizugriff verweigert");
-    EXPECT_EQ(InOutErrorMessage(FailureKind::Other, 28), "E/A-Fehler 28");
-    EXPECT_EQ(InOutErrorMessage(FailureKind::Other, 32), "E/A-Fehler 32");
+    EXPECT_EQ(InOutErrorMessage(FailureKind::FileNotFound, 2, qz::kFirstColumn),
+              "Datei nicht gefunden");
+    EXPECT_EQ(InOutErrorMessage(FailureKind::PathNotFound, 3, qz::kFirstColumn),
+              "Ungültiger Dateiname");
+    EXPECT_EQ(InOutErrorMessage(FailureKind::TooManyOpenFiles, 4, qz::kFirstColumn),
+              "Zu viele geöffnete Dateien");
+    EXPECT_EQ(InOutErrorMessage(FailureKind::AccessDenied, 5, qz::kFirstColumn),
+              "Dateizugriff verweigert");
+    EXPECT_EQ(InOutErrorMessage(FailureKind::Other, 28, qz::kFirstColumn), "E/A-Fehler 28");
+    EXPECT_EQ(InOutErrorMessage(FailureKind::Other, 32, qz::kFirstColumn), "E/A-Fehler 32");
 }
 
 TEST(InOutError, CarriesKindCodeAndMessage) {

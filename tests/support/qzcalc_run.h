@@ -35,7 +35,7 @@ inline ToolResult RunTool(const std::vector<std::string>& args, char localeSepar
     StringOutput out;
     StringOutput err;
     ToolResult result;
-    result.status = cli::Run(args, {out, err, localeSeparator});
+    result.status = cli::Run(args, {out, err, localeSeparator, kFirstColumn});
     result.out = out.text;
     result.err = err.text;
     return result;

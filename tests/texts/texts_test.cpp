@@ -28,7 +28,7 @@ std::string ReadFile(const fs::path& path) {
 }
 
 std::string_view TextAt(std::size_t i) {
-    return qz::Text(static_cast<qz::TextId>(i));
+    return qz::Text(static_cast<qz::TextId>(i), qz::kFirstColumn);
 }
 
 std::string_view NameAt(std::size_t i) {
@@ -73,10 +73,11 @@ TEST(TextCatalog, IdsHaveTheirOwnNames) {
 }
 
 TEST(TextCatalog, TextWithPutsTheValueInPlace) {
-    EXPECT_EQ(qz::TextWith(qz::TextId::InOutError, "32"), "E/A-Fehler 32");
-    EXPECT_EQ(qz::TextWith(qz::TextId::DiceCountName, "W4"), "Anzahl W4");
-    EXPECT_EQ(qz::TextWith(qz::TextId::StepUpName, "Trefferstufe"), "Trefferstufe erhöhen");
-    EXPECT_EQ(qz::TextWith(qz::TextId::UnknownError, "x"), "Unbekannter Fehler");
+    EXPECT_EQ(qz::TextWith(qz::TextId::InOutError, "32", qz::kFirstColumn), "E/A-Fehler 32");
+    EXPECT_EQ(qz::TextWith(qz::TextId::DiceCountName, "W4", qz::kFirstColumn), "Anzahl W4");
+    EXPECT_EQ(qz::TextWith(qz::TextId::StepUpName, "Trefferstufe", qz::kFirstColumn),
+              "Trefferstufe erhöhen");
+    EXPECT_EQ(qz::TextWith(qz::TextId::UnknownError, "x", qz::kFirstColumn), "Unbekannter Fehler");
 }
 
 // --- No text of the catalog anywhere else ------------------------------------------------

@@ -20,8 +20,8 @@ constexpr int kChildTimeoutMs = 30000;
 
 // The child: the window at start, saved to path.
 int Grab(int argc, char** argv, const QString& path) {
-    qz::Application application(argc, argv);
-    auto window = std::make_unique<qz::TfrmQZ>();
+    qz::Application application(argc, argv, qz::kFirstColumn);
+    auto window = std::make_unique<qz::TfrmQZ>(qz::kFirstColumn);
     window->show();
     if (!QTest::qWaitForWindowExposed(window.get())) {
         return 2;

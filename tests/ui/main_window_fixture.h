@@ -147,7 +147,7 @@ protected:
 
     void Init() {
         boxes = std::make_unique<MessageBoxWatcher>();
-        window = std::make_unique<TfrmQZ>();
+        window = std::make_unique<TfrmQZ>(qz::kFirstColumn);
         window->SetDecimalSeparator(',');
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));

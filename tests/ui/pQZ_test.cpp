@@ -42,7 +42,7 @@ std::pair<int, int> RunProgramWith(const std::vector<std::function<void()>>& ste
         });
     };
     QTimer::singleShot(0, [next] { (*next)(0); });
-    const int exitCode = qz::RunProgram();
+    const int exitCode = qz::RunProgram(qz::kFirstColumn);
     *next = nullptr; // breaks the cycle of the shared step function
     return {exitCode, *ran};
 }
@@ -137,7 +137,7 @@ private slots:
     // A screen reader sees the info window as a window with its title, as it sees the main
     // window.
     void infoWindowIsAWindowToScreenReaders() {
-        qz::TfrmInfo info;
+        qz::TfrmInfo info(qz::kFirstColumn);
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&info);
         QVERIFY(accessible != nullptr);
         QCOMPARE(accessible->role(), QAccessible::Window);
@@ -164,7 +164,7 @@ private slots:
         QFETCH(QString, caption);
         QFETCH(int, pixels);
         QFETCH(bool, bold);
-        qz::TfrmInfo info;
+        qz::TfrmInfo info(qz::kFirstColumn);
         QCOMPARE(info.windowTitle(), u"Info über ..."_s);
         QCOMPARE(info.windowType(), Qt::Window);
         QVERIFY(info.windowFlags().testFlag(Qt::WindowCloseButtonHint));
@@ -199,7 +199,7 @@ private slots:
     void exceptionMessageText() {
         QFETCH(QString, message);
         QFETCH(QString, shown);
-        QCOMPARE(qz::ExceptionMessageText(message), shown);
+        QCOMPARE(qz::ExceptionMessageText(message, qz::kFirstColumn), shown);
     }
 
     void applicationTitle_data() {
@@ -216,7 +216,7 @@ private slots:
     void applicationTitle() {
         QFETCH(QString, path);
         QFETCH(QString, title);
-        QCOMPARE(qz::ApplicationTitle(path), title);
+        QCOMPARE(qz::ApplicationTitle(path, qz::kFirstColumn), title);
     }
 
     // The icon comes from resources linked in through the static library: all five sizes
@@ -233,7 +233,7 @@ private slots:
 };
 
 int main(int argc, char** argv) {
-    qz::Application application(argc, argv);
+    qz::Application application(argc, argv, qz::kFirstColumn);
     ProgramTest test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -149,8 +149,8 @@ class ScaledTextTest : public QObject {
 
 private slots:
     void initTestCase() {
-        window = std::make_unique<qz::TfrmQZ>();
-        info = std::make_unique<qz::TfrmInfo>();
+        window = std::make_unique<qz::TfrmQZ>(qz::kFirstColumn);
+        info = std::make_unique<qz::TfrmInfo>(qz::kFirstColumn);
         window->show();
         info->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
@@ -235,7 +235,7 @@ private slots:
 };
 
 int main(int argc, char** argv) {
-    qz::Application application(argc, argv);
+    qz::Application application(argc, argv, qz::kFirstColumn);
     ScaledTextTest test;
     return QTest::qExec(&test, argc, argv);
 }

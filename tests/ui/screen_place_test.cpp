@@ -23,9 +23,9 @@ private slots:
         QFETCH(QPoint, designed);
         std::unique_ptr<QWidget> shown;
         if (window == QStringLiteral("frmQZ")) {
-            shown = std::make_unique<qz::TfrmQZ>();
+            shown = std::make_unique<qz::TfrmQZ>(qz::kFirstColumn);
         } else {
-            shown = std::make_unique<qz::TfrmInfo>();
+            shown = std::make_unique<qz::TfrmInfo>(qz::kFirstColumn);
         }
         shown->show();
         QVERIFY(QTest::qWaitForWindowExposed(shown.get()));
@@ -57,7 +57,7 @@ private slots:
 };
 
 int main(int argc, char** argv) {
-    qz::Application application(argc, argv);
+    qz::Application application(argc, argv, qz::kFirstColumn);
     ScreenPlaceTest test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -205,7 +205,7 @@ private slots:
 };
 
 int main(int argc, char** argv) {
-    qz::Application application(argc, argv);
+    qz::Application application(argc, argv, qz::kFirstColumn);
     MainWindowAccessTest test;
     return QTest::qExec(&test, argc, argv);
 }

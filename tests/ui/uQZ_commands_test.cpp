@@ -264,7 +264,7 @@ private slots:
 };
 
 int main(int argc, char** argv) {
-    qz::Application application(argc, argv);
+    qz::Application application(argc, argv, qz::kFirstColumn);
     MainWindowCommandsTest test;
     return QTest::qExec(&test, argc, argv);
 }

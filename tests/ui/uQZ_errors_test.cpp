@@ -66,7 +66,7 @@ private slots:
         int calls = 0;
         const auto secondError = [&calls] {
             if (calls++ == 0) {
-                qz::ShowExceptionMessage(u"zweiter Fehler"_s);
+                qz::ShowExceptionMessage(u"zweiter Fehler"_s, qz::kFirstColumn);
             }
         };
         MessageBoxWatcher nested; // answers a nested box, should one open
@@ -127,7 +127,7 @@ private slots:
 };
 
 int main(int argc, char** argv) {
-    qz::Application application(argc, argv);
+    qz::Application application(argc, argv, qz::kFirstColumn);
     MainWindowErrorsTest test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -20,7 +20,7 @@ private slots:
     }
 
     void accessKeys() {
-        qz::TfrmInfo info;
+        qz::TfrmInfo info(qz::kFirstColumn);
         qz::frmInfo = &info;
         int dialogs = 0;
         window->SetSaveDialogRunner([&](QFileDialog&) -> std::optional<QString> {
@@ -271,7 +271,7 @@ private slots:
 };
 
 int main(int argc, char** argv) {
-    qz::Application application(argc, argv);
+    qz::Application application(argc, argv, qz::kFirstColumn);
     MainWindowExportTest test;
     return QTest::qExec(&test, argc, argv);
 }

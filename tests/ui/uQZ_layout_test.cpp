@@ -48,7 +48,7 @@ private slots:
 
     // The dice of step 3 are there before anything is painted.
     void firstPaintShowsStepPool() {
-        TfrmQZ fresh;
+        TfrmQZ fresh(qz::kFirstColumn);
         FirstPaint first;
         fresh.lblw4->installEventFilter(&first);
         fresh.show();
@@ -231,7 +231,7 @@ private slots:
 };
 
 int main(int argc, char** argv) {
-    qz::Application application(argc, argv);
+    qz::Application application(argc, argv, qz::kFirstColumn);
     MainWindowLayoutTest test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -128,7 +128,7 @@ int main(int argc, char** argv) {
                 events.push_back(Parse(argument));
             }
         }
-        qz::RecordingView view;
+        qz::RecordingView view{qz::kFirstColumn};
         qz::MainWindowLogic logic(view, ',');
         logic.FormShow();
         for (const Event& event : events) {

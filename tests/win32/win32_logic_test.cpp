@@ -65,7 +65,8 @@ INSTANTIATE_TEST_SUITE_P(Scales, DesignPixelTest,
 
 TEST(ErrorBoxTest, CaptionIsTheProgramsTitle) {
     const auto caption = [](std::string_view path) {
-        return ErrorBoxFor(path, std::make_exception_ptr(std::runtime_error("x"))).caption;
+        return ErrorBoxFor(path, std::make_exception_ptr(std::runtime_error("x")), qz::kFirstColumn)
+            .caption;
     };
     EXPECT_EQ(caption("C:\\Program Files\\QZ-Rechner\\pQZ.exe"), "pqz");
     EXPECT_EQ(caption("Z:/tmp/PQZ.EXE"), "Pqz");
@@ -76,7 +77,9 @@ class ErrorBoxTextTest : public testing::TestWithParam<testing_support::ErrorBox
 
 TEST_P(ErrorBoxTextTest, AsEveryFrontEndShowsIt) {
     const std::string message(GetParam().message);
-    EXPECT_EQ(ErrorBoxFor("pQZ.exe", std::make_exception_ptr(std::runtime_error(message))).text,
+    EXPECT_EQ(ErrorBoxFor("pQZ.exe", std::make_exception_ptr(std::runtime_error(message)),
+                          qz::kFirstColumn)
+                  .text,
               GetParam().shown);
 }
 
@@ -91,7 +94,8 @@ TEST(ErrorBoxTest, AFailureWithoutAMessageShowsTheUnknownFailure) {
         std::find_if(testing_support::kErrorBoxCases.begin(), testing_support::kErrorBoxCases.end(),
                      [](const auto& row) { return row.name == "UnknownFailure"; });
     ASSERT_NE(unknown, testing_support::kErrorBoxCases.end());
-    EXPECT_EQ(ErrorBoxFor("pQZ.exe", std::make_exception_ptr(42)).text, unknown->shown);
+    EXPECT_EQ(ErrorBoxFor("pQZ.exe", std::make_exception_ptr(42), qz::kFirstColumn).text,
+              unknown->shown);
 }
 
 } // namespace

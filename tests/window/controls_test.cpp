@@ -114,7 +114,8 @@ TEST(MainControls, UpDownsStartInRangeAndTheirLabelsShowTheStart) {
         const Control& label = qz::ControlOf(control.valueLabel);
         EXPECT_EQ(label.kind, ControlKind::Label) << control.name;
         EXPECT_EQ(label.parent, control.parent) << control.name;
-        EXPECT_EQ(label.caption.Shown(), qz::IntegerText(control.range.start)) << control.name;
+        EXPECT_EQ(label.caption.Shown(qz::kFirstColumn), qz::IntegerText(control.range.start))
+            << control.name;
         EXPECT_TRUE(labels.insert(control.valueLabel).second) << control.name;
     }
     EXPECT_EQ(labels.size(), 9u);
@@ -129,7 +130,7 @@ TEST(MainControls, DiceRowFollowsTheDieTypes) {
         const Control& count = qz::ControlOf(qz::kDiceLabels[i]);
         const Control& type = qz::ControlOf(typeLabels[i]);
         EXPECT_EQ(upDown.valueLabel, count.id);
-        EXPECT_EQ(type.caption.Shown(), qz::kDieTypes[i].label);
+        EXPECT_EQ(type.caption.Shown(qz::kFirstColumn), qz::kDieTypes[i].label);
         EXPECT_LT(count.place.x, upDown.place.x) << type.name;
         EXPECT_LT(upDown.place.x, type.place.x) << type.name;
         if (i > 0) {
@@ -163,12 +164,13 @@ TEST(MainControls, MarkerStripsOverlapTheChartsEdges) {
 
 // Texts with umlauts are UTF-8 whatever the compiler's own character set.
 TEST(MainControls, CaptionsAreUtf8) {
-    EXPECT_EQ(qz::ControlOf(ControlId::GroupBox1).caption.Shown(), "W\xc3\xbc"
-                                                                   "rfel");
-    EXPECT_EQ(qz::kMainWindow.caption.Shown(), "Wahrscheinlichkeitsrechner W\xc3\xbc"
-                                               "rfelsystem QZ");
-    EXPECT_EQ(qz::kInfoWindow.caption.Shown(), "Info \xc3\xbc"
-                                               "ber ...");
+    EXPECT_EQ(qz::ControlOf(ControlId::GroupBox1).caption.Shown(qz::kFirstColumn), "W\xc3\xbc"
+                                                                                   "rfel");
+    EXPECT_EQ(qz::kMainWindow.caption.Shown(qz::kFirstColumn),
+              "Wahrscheinlichkeitsrechner W\xc3\xbc"
+              "rfelsystem QZ");
+    EXPECT_EQ(qz::kInfoWindow.caption.Shown(qz::kFirstColumn), "Info \xc3\xbc"
+                                                               "ber ...");
     for (const Control& control : qz::kMainControls) {
         const bool captioned =
             control.kind != ControlKind::UpDown && control.kind != ControlKind::Image;
@@ -183,7 +185,7 @@ TEST(MainMenu, MnemonicsMatchTheirCaptionsAndDiffer) {
     std::set<char> bar;
     std::set<char> items;
     for (const qz::MenuEntry& entry : qz::kMainMenu) {
-        const std::string caption = entry.caption.Shown();
+        const std::string caption = entry.caption.Shown(qz::kFirstColumn);
         const std::size_t amp = caption.find('&');
         if (amp == std::string_view::npos) {
             EXPECT_EQ(entry.mnemonic, 0) << entry.name;

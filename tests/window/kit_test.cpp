@@ -58,7 +58,7 @@ TEST(PositionStore, StartsAtTheTablesStartAndRefusesOtherControls) {
 // The step a front end reports: the label follows only a real change, so a press at the end of
 // the range is no event, and the step's up-down fills the dice.
 TEST(UserStepped, AnEventOnlyWhenThePositionChanged) {
-    qz::RecordingView view;
+    qz::RecordingView view{qz::kFirstColumn};
     qz::MainWindowLogic logic(view, ',');
     logic.FormShow();
     view.captions.clear();
@@ -75,7 +75,7 @@ TEST(UserStepped, AnEventOnlyWhenThePositionChanged) {
 
 // The keyboard's readout: by entry, the same text the pointer over that entry's column gives.
 TEST(EntryRead, GivesThePointersReadoutOfThatEntry) {
-    qz::RecordingView view;
+    qz::RecordingView view{qz::kFirstColumn};
     qz::MainWindowLogic logic(view, ',');
     logic.FormShow();
     logic.EntryRead(3);
@@ -97,7 +97,7 @@ TEST(EntryRead, GivesThePointersReadoutOfThatEntry) {
 TEST(RunGuarded, AFailureGoesToTheBoxAndNoFurther) {
     std::string shown;
     const auto show = [&](const std::exception_ptr& failure) {
-        shown = qz::ErrorBoxText(qz::FailureMessage(failure));
+        shown = qz::ErrorBoxText(qz::FailureMessage(failure, qz::kFirstColumn), qz::kFirstColumn);
     };
     EXPECT_TRUE(qz::RunGuarded([] {}, show));
     EXPECT_TRUE(shown.empty());

@@ -26,7 +26,7 @@ std::string Name(ControlId id) {
 // The logic reads nothing of it.
 class FakeView : public qz::RecordingView {
 public:
-    FakeView() { captions.clear(); }
+    FakeView() : RecordingView(qz::kFirstColumn) { captions.clear(); }
 
     void SetPosition(ControlId upDown, std::int16_t position) override {
         log.push_back("position " + Name(upDown) + " " + std::to_string(position));

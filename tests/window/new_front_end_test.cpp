@@ -25,13 +25,15 @@ using qz::ControlId;
 // The view of a toolkit whose save dialog fails, as a full disk would make it.
 class FailingSaveView : public qz::RecordingView {
 public:
+    using RecordingView::RecordingView;
     void SaveExport(std::string_view) override { throw std::runtime_error("Kein Platz"); }
 };
 
 // The whole front end: keys to events, each under the one guard, the failure into its box.
 template <typename View> class KeyFrontEnd {
 public:
-    KeyFrontEnd() {
+    // Started in the catalog's column: every text it shows is in it.
+    explicit KeyFrontEnd(qz::Column column) : column_(column), view_(column) {
         Guarded([&] { logic_.FormShow(); });
     }
 
@@ -69,7 +71,7 @@ public:
 private:
     template <typename Handler> void Guarded(Handler handler) {
         qz::RunGuarded(handler, [&](const std::exception_ptr& failure) {
-            errorBox_ = qz::ErrorBoxText(qz::FailureMessage(failure));
+            errorBox_ = qz::ErrorBoxText(qz::FailureMessage(failure, column_), column_);
         });
     }
 
@@ -78,6 +80,7 @@ private:
         ControlId::udTS, ControlId::udS,   ControlId::udmax, ControlId::udw4, ControlId::udw6,
         ControlId::udw8, ControlId::udw10, ControlId::udw12, ControlId::udw20};
 
+    qz::Column column_;
     View view_;
     qz::MainWindowLogic logic_{view_, ','};
     std::size_t focus_ = 0;
@@ -93,9 +96,9 @@ void PressAll(KeyFrontEnd<qz::RecordingView>& front, const std::vector<std::stri
 
 // The same session with the pointer and the up-downs' own steps, as the desktop runs it.
 TEST(NewFrontEnd, ShowsWhatThePointerDrivenWindowShows) {
-    KeyFrontEnd<qz::RecordingView> keys;
+    KeyFrontEnd<qz::RecordingView> keys{qz::kFirstColumn};
     PressAll(keys, {"+", "+", "+", "+", "+", "+", "+", "einzel"});
-    qz::RecordingView desktop;
+    qz::RecordingView desktop{qz::kFirstColumn};
     qz::MainWindowLogic logic(desktop, ',');
     logic.FormShow();
     logic.UpDownMoved(ControlId::udTS, qz::kMinStep + 7); // the control stepped itself
@@ -117,7 +120,7 @@ TEST(NewFrontEnd, ShowsWhatThePointerDrivenWindowShows) {
 }
 
 TEST(NewFrontEnd, RangesAndFailuresComeFromTheRoom) {
-    KeyFrontEnd<qz::RecordingView> keys;
+    KeyFrontEnd<qz::RecordingView> keys{qz::kFirstColumn};
     PressAll(keys, {"next", "next"}); // the maximum
     for (int i = 0; i < 400; ++i) {
         keys.Press("+");
@@ -127,7 +130,7 @@ TEST(NewFrontEnd, RangesAndFailuresComeFromTheRoom) {
     keys.Press("?");
     EXPECT_EQ(keys.ErrorBox(), "no key ?.");
 
-    KeyFrontEnd<FailingSaveView> failing;
+    KeyFrontEnd<FailingSaveView> failing{qz::kFirstColumn};
     failing.Press("export");
     EXPECT_EQ(failing.ErrorBox(), "Kein Platz.");
 }

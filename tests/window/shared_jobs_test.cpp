@@ -24,7 +24,7 @@ using qz::testing_support::kErrorBoxCases;
 class ErrorBoxTextTest : public ::testing::TestWithParam<ErrorBoxCase> {};
 
 TEST_P(ErrorBoxTextTest, EndsAsTheSharedTableSays) {
-    EXPECT_EQ(qz::ErrorBoxText(GetParam().message), GetParam().shown);
+    EXPECT_EQ(qz::ErrorBoxText(GetParam().message, qz::kFirstColumn), GetParam().shown);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ErrorBoxTextTest, ::testing::ValuesIn(kErrorBoxCases),
@@ -32,10 +32,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, ErrorBoxTextTest, ::testing::ValuesIn(kErrorBoxC
 
 TEST(FailureMessage, StandardExceptionsGiveTheirTextOthersTheUnknownError) {
     EXPECT_EQ(
-        qz::FailureMessage(std::make_exception_ptr(std::runtime_error("Dateizugriff verweigert"))),
+        qz::FailureMessage(std::make_exception_ptr(std::runtime_error("Dateizugriff verweigert")),
+                           qz::kFirstColumn),
         "Dateizugriff verweigert");
-    EXPECT_EQ(qz::FailureMessage(std::make_exception_ptr(42)), "Unbekannter Fehler");
-    EXPECT_EQ(qz::FailureMessage(nullptr), "Unbekannter Fehler");
+    EXPECT_EQ(qz::FailureMessage(std::make_exception_ptr(42), qz::kFirstColumn),
+              "Unbekannter Fehler");
+    EXPECT_EQ(qz::FailureMessage(nullptr, qz::kFirstColumn), "Unbekannter Fehler");
 }
 
 struct TitleCase {
@@ -47,7 +49,7 @@ struct TitleCase {
 class ProgramTitleTest : public ::testing::TestWithParam<TitleCase> {};
 
 TEST_P(ProgramTitleTest, FileNameWithoutFolderAndExtensionLowerAfterTheFirst) {
-    EXPECT_EQ(qz::ProgramTitle(GetParam().path), GetParam().title);
+    EXPECT_EQ(qz::ProgramTitle(GetParam().path, qz::kFirstColumn), GetParam().title);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -60,30 +62,31 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AccessibleNames, EveryUpDownAndTheChartHaveTheirName) {
-    EXPECT_EQ(qz::AccessibleName(ControlId::udTS), "Trefferstufe");
-    EXPECT_EQ(qz::AccessibleName(ControlId::udS), "Würfelergebnis");
-    EXPECT_EQ(qz::AccessibleName(ControlId::udmax), "Maximalwert");
-    EXPECT_EQ(qz::AccessibleName(ControlId::udw4), "Anzahl W4");
-    EXPECT_EQ(qz::AccessibleName(ControlId::udw20), "Anzahl W20");
-    EXPECT_EQ(qz::AccessibleName(ControlId::imgP), "Wahrscheinlichkeitsverteilung");
-    EXPECT_EQ(qz::StepUpName(ControlId::udw6), "Anzahl W6 erhöhen");
-    EXPECT_EQ(qz::StepDownName(ControlId::udTS), "Trefferstufe verringern");
+    EXPECT_EQ(qz::AccessibleName(ControlId::udTS, qz::kFirstColumn), "Trefferstufe");
+    EXPECT_EQ(qz::AccessibleName(ControlId::udS, qz::kFirstColumn), "Würfelergebnis");
+    EXPECT_EQ(qz::AccessibleName(ControlId::udmax, qz::kFirstColumn), "Maximalwert");
+    EXPECT_EQ(qz::AccessibleName(ControlId::udw4, qz::kFirstColumn), "Anzahl W4");
+    EXPECT_EQ(qz::AccessibleName(ControlId::udw20, qz::kFirstColumn), "Anzahl W20");
+    EXPECT_EQ(qz::AccessibleName(ControlId::imgP, qz::kFirstColumn),
+              "Wahrscheinlichkeitsverteilung");
+    EXPECT_EQ(qz::StepUpName(ControlId::udw6, qz::kFirstColumn), "Anzahl W6 erhöhen");
+    EXPECT_EQ(qz::StepDownName(ControlId::udTS, qz::kFirstColumn), "Trefferstufe verringern");
 }
 
 // The step's name is its group box's caption: one word to change, everywhere.
 TEST(AccessibleNames, FollowTheCaptions) {
-    EXPECT_EQ(qz::AccessibleName(ControlId::udTS),
-              qz::ControlOf(ControlId::GroupBox4).caption.Shown());
-    EXPECT_EQ(qz::AccessibleName(ControlId::udS),
-              qz::ControlOf(ControlId::GroupBox2).caption.Shown());
-    EXPECT_EQ(qz::AccessibleName(ControlId::imgP),
-              qz::ControlOf(ControlId::GroupBox5).caption.Shown());
+    EXPECT_EQ(qz::AccessibleName(ControlId::udTS, qz::kFirstColumn),
+              qz::ControlOf(ControlId::GroupBox4).caption.Shown(qz::kFirstColumn));
+    EXPECT_EQ(qz::AccessibleName(ControlId::udS, qz::kFirstColumn),
+              qz::ControlOf(ControlId::GroupBox2).caption.Shown(qz::kFirstColumn));
+    EXPECT_EQ(qz::AccessibleName(ControlId::imgP, qz::kFirstColumn),
+              qz::ControlOf(ControlId::GroupBox5).caption.Shown(qz::kFirstColumn));
 }
 
 TEST(ChartDescription, NamesTheEntriesAndTheReadout) {
-    EXPECT_EQ(qz::ChartDescription(0, {}), "Keine Verteilung berechnet");
-    EXPECT_EQ(qz::ChartDescription(20, {}), "P(X>k) für k = 0 bis 20");
-    EXPECT_EQ(qz::ChartDescription(20, "P(X>3)=0,5"),
+    EXPECT_EQ(qz::ChartDescription(0, {}, qz::kFirstColumn), "Keine Verteilung berechnet");
+    EXPECT_EQ(qz::ChartDescription(20, {}, qz::kFirstColumn), "P(X>k) für k = 0 bis 20");
+    EXPECT_EQ(qz::ChartDescription(20, "P(X>3)=0,5", qz::kFirstColumn),
               "P(X>k) für k = 0 bis 20; unter dem Zeiger: P(X>3)=0,5");
 }
 
@@ -96,7 +99,7 @@ struct NameCase {
 class ExportDownloadNameTest : public ::testing::TestWithParam<NameCase> {};
 
 TEST_P(ExportDownloadNameTest, IsWhatTheUserGaveMadeSafe) {
-    EXPECT_EQ(qz::ExportDownloadName(GetParam().given), GetParam().download);
+    EXPECT_EQ(qz::ExportDownloadName(GetParam().given, qz::kFirstColumn), GetParam().download);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ExportDownloadNameTest,
@@ -118,10 +121,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, ExportDownloadNameTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ExportName, DefaultAndSuffixFromTheCatalog) {
-    EXPECT_EQ(qz::ExportDefaultName(), "Verteilung.xls");
+    EXPECT_EQ(qz::ExportDefaultName(qz::kFirstColumn), "Verteilung.xls");
     EXPECT_EQ(qz::kExportSuffix, qz::TextId::ExportSuffix);
-    EXPECT_EQ(qz::WithExportSuffix("/tmp/a.b/wurf"), "/tmp/a.b/wurf.xls");
-    EXPECT_EQ(qz::WithExportSuffix("/tmp/wurf.xls"), "/tmp/wurf.xls");
+    EXPECT_EQ(qz::WithExportSuffix("/tmp/a.b/wurf", qz::kFirstColumn), "/tmp/a.b/wurf.xls");
+    EXPECT_EQ(qz::WithExportSuffix("/tmp/wurf.xls", qz::kFirstColumn), "/tmp/wurf.xls");
 }
 
 TEST(HeldUpDown, StepsOnceThenAfterTheDelayAtEachInterval) {
@@ -135,7 +138,7 @@ TEST(HeldUpDown, StepsOnceThenAfterTheDelayAtEachInterval) {
 }
 
 TEST(InfoWindow, VersionFollowsItsPrefix) {
-    EXPECT_EQ(qz::kInfoLabels[3].caption.Shown(),
+    EXPECT_EQ(qz::kInfoLabels[3].caption.Shown(qz::kFirstColumn),
               std::string("v.") + std::string(qz::kProgramVersion));
 }
 

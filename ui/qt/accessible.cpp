@@ -112,13 +112,13 @@ void SetAccessibleRole(QWidget& widget, QAccessible::Role role) {
     widget.setProperty(kRoleProperty, static_cast<int>(role));
 }
 
-QString ChartDescription(int maximum, const QString& readout) {
+QString ChartDescription(int maximum, const QString& readout, Column column) {
     return QString::fromStdString(
-        qz::ChartDescription(maximum, std::string_view(readout.toStdString())));
+        qz::ChartDescription(maximum, std::string_view(readout.toStdString()), column));
 }
 
-QString EmptyChartDescription() {
-    return QString::fromStdString(qz::ChartDescription(0, std::string_view()));
+QString EmptyChartDescription(Column column) {
+    return QString::fromStdString(qz::ChartDescription(0, std::string_view(), column));
 }
 
 } // namespace qz

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "texts/texts.h"
+
 #include <QAccessible>
 #include <QString>
 
@@ -16,8 +18,8 @@ void SetAccessibleRole(QWidget& widget, QAccessible::Role role);
 
 // The chart for a screen reader (window/accessible_names.h): which entries the drawn distribution
 // has, and the entry under the pointer's last readout (empty: none since the drawing).
-QString ChartDescription(int maximum, const QString& readout);
+QString ChartDescription(int maximum, const QString& readout, Column column);
 // Before the first distribution.
-QString EmptyChartDescription();
+QString EmptyChartDescription(Column column);
 
 } // namespace qz

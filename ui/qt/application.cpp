@@ -86,7 +86,8 @@ QString Text(std::string_view utf8) {
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 
-Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
+Application::Application(int& argc, char** argv, Column column)
+    : QApplication(argc, argv), column_(column) {
     decimalSeparator_ = platform::LocaleDecimalSeparator();
     // QApplication switched the C library to the user's locale; number conversions
     // anywhere in the program must not depend on it.
@@ -131,42 +132,43 @@ bool Application::notify(QObject* receiver, QEvent* event) {
     try {
         return QApplication::notify(receiver, event);
     } catch (...) {
-        ShowException(std::current_exception());
+        ShowException(std::current_exception(), column_);
         return false;
     }
 }
 
-QString ApplicationTitle(const QString& executablePath) {
-    return QString::fromStdString(ProgramTitle(executablePath.toStdString()));
+QString ApplicationTitle(const QString& executablePath, Column column) {
+    return QString::fromStdString(ProgramTitle(executablePath.toStdString(), column));
 }
 
-QString ApplicationTitle() {
-    return ApplicationTitle(QCoreApplication::applicationFilePath());
+QString ApplicationTitle(Column column) {
+    return ApplicationTitle(QCoreApplication::applicationFilePath(), column);
 }
 
-QString ExceptionMessageText(const QString& message) {
-    return QString::fromStdString(ErrorBoxText(message.toStdString()));
+QString ExceptionMessageText(const QString& message, Column column) {
+    return QString::fromStdString(ErrorBoxText(message.toStdString(), column));
 }
 
-void ShowExceptionMessage(const QString& message) {
-    const QString text = ExceptionMessageText(message);
+void ShowExceptionMessage(const QString& message, Column column) {
+    const QString text = ExceptionMessageText(message, column);
     if (gMessageBoxOpen) {
-        std::fprintf(stderr, "%s: %s\n", qUtf8Printable(ApplicationTitle()), qUtf8Printable(text));
+        std::fprintf(stderr, "%s: %s\n", qUtf8Printable(ApplicationTitle(column)),
+                     qUtf8Printable(text));
         return;
     }
     gMessageBoxOpen = true;
     struct Reset {
         ~Reset() { gMessageBoxOpen = false; }
     } reset;
-    QMessageBox box(QMessageBox::Critical, ApplicationTitle(), text, QMessageBox::Ok,
+    QMessageBox box(QMessageBox::Critical, ApplicationTitle(column), text, QMessageBox::Ok,
                     QApplication::activeWindow());
     box.setTextFormat(Qt::PlainText);
     box.exec();
 }
 
-void ShowException(const std::exception_ptr& exception) noexcept {
+void ShowException(const std::exception_ptr& exception, Column column) noexcept {
     try {
-        ShowExceptionMessage(QString::fromStdString(FailureMessage(exception)));
+        ShowExceptionMessage(QString::fromStdString(FailureMessage(exception, column)), column);
     } catch (...) {
         std::fputs("The error message could not be shown.\n", stderr);
     }
@@ -178,11 +180,11 @@ void FollowDecimalSeparator(const Application& application, TfrmQZ& window) {
                      &TfrmQZ::SetDecimalSeparator);
 }
 
-int RunProgram() {
-    auto main = std::make_unique<TfrmQZ>();
+int RunProgram(Column column) {
+    auto main = std::make_unique<TfrmQZ>(column);
     frmQZ = main.get();
     // Owned by no window: the program destroys it after the loop, visible or not.
-    auto info = std::make_unique<TfrmInfo>();
+    auto info = std::make_unique<TfrmInfo>(column);
     frmInfo = info.get();
     if (const auto* app = qobject_cast<const Application*>(QCoreApplication::instance())) {
         FollowDecimalSeparator(*app, *frmQZ);

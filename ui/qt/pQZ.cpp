@@ -77,6 +77,7 @@ int main(int argc, char** argv) {
                      static_cast<int>(name.size()), name.data(), ShellWord(started).c_str());
         return 1;
     }
-    qz::Application application(argc, argv);
-    return qz::RunProgram();
+    // The catalog's one column; a user's choice of another would be taken here.
+    qz::Application application(argc, argv, qz::kFirstColumn);
+    return qz::RunProgram(application.TextColumn());
 }

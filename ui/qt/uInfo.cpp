@@ -17,8 +17,8 @@ TfrmInfo* frmInfo = nullptr;
 namespace {
 
 // Placed at its designed corner and as large as its text.
-QLabel* MakeLabel(QWidget* parent, const InfoLabel& design) {
-    auto* label = new QLabel(Text(design.caption.Shown()), parent);
+QLabel* MakeLabel(QWidget* parent, const InfoLabel& design, Column column) {
+    auto* label = new QLabel(Text(design.caption.Shown(column)), parent);
     label->setObjectName(Text(design.name));
     label->setTextFormat(Qt::PlainText);
     label->setFont(RoleFont(design.font));
@@ -32,9 +32,9 @@ QLabel* MakeLabel(QWidget* parent, const InfoLabel& design) {
 
 } // namespace
 
-TfrmInfo::TfrmInfo(QWidget* parent) : QWidget(parent) {
+TfrmInfo::TfrmInfo(Column column, QWidget* parent) : QWidget(parent) {
     setObjectName(Text(kInfoWindow.name));
-    setWindowTitle(Text(kInfoWindow.caption.Shown()));
+    setWindowTitle(Text(kInfoWindow.caption.Shown(column)));
     // A top-level window of its own, owned by no other and transient for none, so that
     // activating the main window brings that one in front of it. It looks like a tool
     // window where the desktop has one, and does not keep the program running.
@@ -54,7 +54,7 @@ TfrmInfo::TfrmInfo(QWidget* parent) : QWidget(parent) {
     QLabel** fields[] = {&Label1, &Label2, &Label3, &Label4, &Label5, &Label6};
     static_assert(std::size(fields) == kInfoLabels.size());
     for (std::size_t i = 0; i < kInfoLabels.size(); ++i) {
-        *fields[i] = MakeLabel(this, kInfoLabels[i]);
+        *fields[i] = MakeLabel(this, kInfoLabels[i], column);
     }
 
     setFixedSize(kInfoWindow.clientWidth, kInfoWindow.clientHeight);

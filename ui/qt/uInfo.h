@@ -1,5 +1,7 @@
 #pragma once
 
+#include "texts/texts.h"
+
 #include <QWidget>
 
 class QLabel;
@@ -12,7 +14,8 @@ namespace qz {
 class TfrmInfo : public QWidget {
     Q_OBJECT
 public:
-    explicit TfrmInfo(QWidget* parent = nullptr);
+    // Every text in the catalog's column.
+    explicit TfrmInfo(Column column, QWidget* parent = nullptr);
 
     QLabel* Label1 = nullptr;
     QLabel* Label2 = nullptr;

@@ -31,7 +31,7 @@ QRect RectOf(const Place& place) {
     return {place.x, place.y, place.width, place.height};
 }
 
-QLabel* MakeLabel(QWidget* parent, const Control& control) {
+QLabel* MakeLabel(QWidget* parent, const Control& control, Column column) {
     auto* label = new QLabel(parent);
     label->setObjectName(Text(control.name));
     label->setTextFormat(Qt::PlainText);
@@ -43,7 +43,7 @@ QLabel* MakeLabel(QWidget* parent, const Control& control) {
     // frame below it; unfilled, the parent's face of the same colour shows.
     label->setAutoFillBackground(!FractionalScale());
     label->setGeometry(RectOf(control.place));
-    SetAutoSizedCaption(*label, Text(control.caption.Shown()));
+    SetAutoSizedCaption(*label, Text(control.caption.Shown(column)));
     return label;
 }
 
@@ -55,15 +55,15 @@ UpDown* MakeUpDown(QWidget* parent, const Control& control) {
     return upDown;
 }
 
-QGroupBox* MakeGroupBox(QWidget* parent, const Control& control) {
-    auto* box = new QGroupBox(Text(control.caption.Shown()), parent);
+QGroupBox* MakeGroupBox(QWidget* parent, const Control& control, Column column) {
+    auto* box = new QGroupBox(Text(control.caption.Shown(column)), parent);
     box->setObjectName(Text(control.name));
     box->setGeometry(RectOf(control.place));
     return box;
 }
 
-QPushButton* MakeButton(QWidget* parent, const Control& control) {
-    auto* button = new QPushButton(Text(control.caption.Shown()), parent);
+QPushButton* MakeButton(QWidget* parent, const Control& control, Column column) {
+    auto* button = new QPushButton(Text(control.caption.Shown(column)), parent);
     button->setObjectName(Text(control.name));
     button->setGeometry(RectOf(control.place));
     button->setFocusPolicy(Qt::StrongFocus);
@@ -92,9 +92,10 @@ std::optional<QString> ExecSaveDialog(QFileDialog& dialog) {
     return files.first();
 }
 
-TfrmQZ::TfrmQZ(QWidget* parent) : QMainWindow(parent), logic_(*this) {
+TfrmQZ::TfrmQZ(Column column, QWidget* parent)
+    : QMainWindow(parent), column_(column), logic_(*this) {
     setObjectName(Text(kMainWindow.name));
-    setWindowTitle(Text(kMainWindow.caption.Shown()));
+    setWindowTitle(Text(kMainWindow.caption.Shown(column_)));
     // A normal top-level window, so that taskbars and window switchers list it, asking for
     // the frame of a tool window: a title and a close box, no maximize or minimize box, and
     // a fixed size (below). The window manager may show more.
@@ -130,13 +131,13 @@ void TfrmQZ::CreateControls() {
         QWidget*& widget = controls_[static_cast<std::size_t>(control.id)];
         switch (control.kind) {
         case ControlKind::GroupBox:
-            widget = MakeGroupBox(parent, control);
+            widget = MakeGroupBox(parent, control, column_);
             break;
         case ControlKind::Label:
-            widget = MakeLabel(parent, control);
+            widget = MakeLabel(parent, control, column_);
             break;
         case ControlKind::Button:
-            widget = MakeButton(parent, control);
+            widget = MakeButton(parent, control, column_);
             break;
         case ControlKind::UpDown:
             widget = MakeUpDown(parent, control);
@@ -225,12 +226,12 @@ void TfrmQZ::NameForAssistiveTechnology() {
     for (const auto& [upDown, label] : inputs) {
         const auto id = static_cast<ControlId>(
             std::find(controls_.begin(), controls_.end(), upDown) - controls_.begin());
-        upDown->setAccessibleName(QString::fromStdString(AccessibleName(id)));
+        upDown->setAccessibleName(QString::fromStdString(AccessibleName(id, column_)));
         label->setBuddy(upDown);
     }
     SetAccessibleRole(*imgP, QAccessible::Chart);
-    imgP->setAccessibleName(QString::fromStdString(AccessibleName(ControlId::imgP)));
-    imgP->setAccessibleDescription(EmptyChartDescription());
+    imgP->setAccessibleName(QString::fromStdString(AccessibleName(ControlId::imgP, column_)));
+    imgP->setAccessibleDescription(EmptyChartDescription(column_));
 }
 
 void TfrmQZ::CreateMenu() {
@@ -240,13 +241,13 @@ void TfrmQZ::CreateMenu() {
     QMenu* menu = nullptr;
     for (const MenuEntry& entry : kMainMenu) {
         if (entry.isMenu) {
-            menu = mmQZ->addMenu(Text(entry.caption.Shown()));
+            menu = mmQZ->addMenu(Text(entry.caption.Shown(column_)));
             menu->setObjectName(Text(entry.name));
             menu->setFont(WindowFont());
             (entry.id == MenuId::Datei1 ? Datei1 : Hilfe1) = menu;
             continue;
         }
-        QAction* action = menu->addAction(Text(entry.caption.Shown()));
+        QAction* action = menu->addAction(Text(entry.caption.Shown(column_)));
         action->setObjectName(Text(entry.name));
         (entry.id == MenuId::Info1 ? Info1 : Diagrammexportieren1) = action;
     }
@@ -265,8 +266,8 @@ QFileDialog& TfrmQZ::SaveDialog() {
     sdDiag->setOption(QFileDialog::DontConfirmOverwrite, true);
     sdDiag->setAcceptMode(QFileDialog::AcceptSave);
     sdDiag->setFileMode(QFileDialog::AnyFile);
-    sdDiag->setNameFilters({Text(qz::Text(kExportFilterName))});
-    sdDiag->setDefaultSuffix(Text(qz::Text(kExportSuffix)));
+    sdDiag->setNameFilters({Text(qz::Text(kExportFilterName, column_))});
+    sdDiag->setDefaultSuffix(Text(qz::Text(kExportSuffix, column_)));
     SizeSaveDialog(*sdDiag, screen()->availableGeometry().size());
     // Return in the name field can accept the dialog while the name completer's list is
     // open; the list would then stay on screen and swallow the next click in the window.
@@ -282,13 +283,13 @@ QFileDialog& TfrmQZ::SaveDialog() {
 
 void TfrmQZ::ConnectHandlers() {
     const auto handler = [this](void (TfrmQZ::*run)()) {
-        return [this, run] { RunHandler([this, run] { (this->*run)(); }); };
+        return [this, run] { RunHandler(column_, [this, run] { (this->*run)(); }); };
     };
     for (const Control& control : kMainControls) {
         if (control.kind == ControlKind::UpDown) {
             connect(Widget<UpDown>(control.id), &UpDown::moved, this,
                     [this, id = control.id](int position) {
-                        RunHandler([&] { logic_.UpDownMoved(id, position); });
+                        RunHandler(column_, [&] { logic_.UpDownMoved(id, position); });
                     });
         }
     }
@@ -303,7 +304,7 @@ void TfrmQZ::ConnectHandlers() {
     connect(udTS, &UpDown::clicked, this, handler(&TfrmQZ::udTSClick));
     connect(btndraw, &QPushButton::clicked, this, handler(&TfrmQZ::btndrawClick));
     connect(udmax, &UpDown::clicked, this, handler(&TfrmQZ::udmaxClick));
-    imgP->onMouseMove = [this](int x, int y) { RunHandler([&] { imgPMouseMove(x, y); }); };
+    imgP->onMouseMove = [this](int x, int y) { RunHandler(column_, [&] { imgPMouseMove(x, y); }); };
     connect(Info1, &QAction::triggered, this, handler(&TfrmQZ::Info1Click));
     connect(Diagrammexportieren1, &QAction::triggered, this,
             handler(&TfrmQZ::Diagrammexportieren1Click));
@@ -313,7 +314,7 @@ void TfrmQZ::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     // Only when the program shows the window, not when the desktop restores it.
     if (!event->spontaneous()) {
-        RunHandler([this] { FormShow(); });
+        RunHandler(column_, [this] { FormShow(); });
     }
 }
 
@@ -361,8 +362,8 @@ void TfrmQZ::btndrawClick() {
 void TfrmQZ::imgPMouseMove(int x, int y) {
     logic_.PointerMoved(x, y);
     if (!State().distribution.empty()) {
-        imgP->setAccessibleDescription(
-            ChartDescription(static_cast<int>(State().distribution.size() - 1), lblP->text()));
+        imgP->setAccessibleDescription(ChartDescription(
+            static_cast<int>(State().distribution.size() - 1), lblP->text(), column_));
     }
 }
 
@@ -390,8 +391,8 @@ void TfrmQZ::ShowImage(ControlId image) {
     // The screen shows it at the next repaint, after the handler.
     Widget<QWidget>(image)->update();
     if (image == ControlId::imgP) {
-        imgP->setAccessibleDescription(
-            ChartDescription(static_cast<int>(State().distribution.size()) - 1, QString()));
+        imgP->setAccessibleDescription(ChartDescription(
+            static_cast<int>(State().distribution.size()) - 1, QString(), column_));
     }
 }
 

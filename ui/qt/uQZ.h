@@ -40,7 +40,8 @@ std::optional<QString> ExecSaveDialog(QFileDialog& dialog);
 class TfrmQZ : public QMainWindow, public MainView {
     Q_OBJECT
 public:
-    explicit TfrmQZ(QWidget* parent = nullptr);
+    // Every text in the catalog's column.
+    explicit TfrmQZ(Column column, QWidget* parent = nullptr);
     ~TfrmQZ() override;
 
     QGroupBox* GroupBox1 = nullptr;
@@ -120,6 +121,8 @@ public:
     void SetDecimalSeparator(char separator) { logic_.SetDecimalSeparator(separator); }
     char DecimalSeparator() const { return logic_.DecimalSeparator(); }
 
+    Column TextColumn() const { return column_; }
+
     // MainView
     void SetPosition(ControlId upDown, std::int16_t position) override;
     void SetCaption(ControlId label, std::string_view text) override;
@@ -143,6 +146,7 @@ private:
         return static_cast<T*>(controls_[static_cast<std::size_t>(id)]);
     }
 
+    Column column_;
     MainWindowLogic logic_;
     std::array<QWidget*, kMainControlCount> controls_{};
     SaveDialogRunner runSaveDialog_ = ExecSaveDialog;

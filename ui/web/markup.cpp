@@ -120,7 +120,9 @@ Box ChartBox() {
 
 class Filler {
 public:
-    explicit Filler(std::map<qz::TextId, std::string> given) : given_(std::move(given)) {
+    // The page is built in one column of the catalog.
+    Filler(std::map<qz::TextId, std::string> given, qz::Column column)
+        : given_(std::move(given)), column_(column), view_(column) {
         qz::MainWindowLogic logic(view_);
         logic.FormShow();
     }
@@ -129,13 +131,15 @@ public:
         const std::vector<std::string> f = Fields(key);
         const std::string& kind = f.at(0);
         if (kind == "window") {
-            return Escaped((f.at(1) == "0" ? qz::kMainWindow : qz::kInfoWindow).caption.Shown());
+            return Escaped(
+                (f.at(1) == "0" ? qz::kMainWindow : qz::kInfoWindow).caption.Shown(column_));
         }
         if (kind == "info") {
-            return Escaped(qz::kInfoLabels.at(std::stoul(f.at(1))).caption.Shown());
+            return Escaped(qz::kInfoLabels.at(std::stoul(f.at(1))).caption.Shown(column_));
         }
         if (kind == "menu") {
-            return Escaped(WithoutMark(qz::kMainMenu.at(std::stoul(f.at(1))).caption.Shown()));
+            return Escaped(
+                WithoutMark(qz::kMainMenu.at(std::stoul(f.at(1))).caption.Shown(column_)));
         }
         if (kind == "text") {
             const std::optional<qz::TextId> id = qz::TextIdNamed(f.at(1));
@@ -143,10 +147,11 @@ public:
                 throw std::invalid_argument("no text " + f.at(1));
             }
             const auto given = given_.find(*id);
-            return Escaped(given != given_.end() ? given->second : std::string(qz::Text(*id)));
+            return Escaped(given != given_.end() ? given->second
+                                                 : std::string(qz::Text(*id, column_)));
         }
         if (kind == "export-name") {
-            return Escaped(qz::ExportDefaultName());
+            return Escaped(qz::ExportDefaultName(column_));
         }
         if (kind == "caption") {
             return Escaped(view_.captions.at(ByName(f.at(1))));
@@ -183,7 +188,7 @@ public:
             std::string lines;
             for (std::size_t i = 0; i < qz::kInfoLabels.size(); ++i) {
                 lines += "<p class=\"info-" + std::to_string(i) + "\">" +
-                         Escaped(qz::kInfoLabels[i].caption.Shown()) + "</p>";
+                         Escaped(qz::kInfoLabels[i].caption.Shown(column_)) + "</p>";
             }
             return lines;
         }
@@ -230,7 +235,7 @@ private:
     // to assistive technology.
     std::string UpDown(ControlId upDown, ControlId shown) const {
         const qz::Control& control = qz::ControlOf(upDown);
-        const std::string name = Escaped(qz::AccessibleName(upDown));
+        const std::string name = Escaped(qz::AccessibleName(upDown, column_));
         const std::string id(control.name);
         const std::string position = std::to_string(view_.positions.Get(upDown));
         const std::string minimum = std::to_string(control.range.minimum);
@@ -243,17 +248,19 @@ private:
         return "<div class=\"updown" +
                std::string(qz::ControlOf(shown).parent == ControlId::GroupBox1 ? " die" : "") +
                "\" data-updown=\"" + id + "\"><label class=\"caption\" for=\"" + id + "\">" +
-               Escaped(qz::ControlOf(shown).caption.Shown()) + "</label><span class=\"field\">" +
-               step("-1", "\u2212", qz::StepDownName(upDown)) + "<input id=\"" + id +
+               Escaped(qz::ControlOf(shown).caption.Shown(column_)) +
+               "</label><span class=\"field\">" +
+               step("-1", "\u2212", qz::StepDownName(upDown, column_)) + "<input id=\"" + id +
                "\" type=\"text\" role=\"spinbutton\" inputmode=\"numeric\" autocomplete=\"off\" "
                "spellcheck=\"false\" aria-label=\"" +
                name + "\" aria-valuemin=\"" + minimum + "\" aria-valuemax=\"" + maximum +
                "\" aria-valuenow=\"" + position + "\" data-min=\"" + minimum + "\" data-max=\"" +
-               maximum + "\" value=\"" + position + "\">" + step("1", "+", qz::StepUpName(upDown)) +
-               "</span></div>";
+               maximum + "\" value=\"" + position + "\">" +
+               step("1", "+", qz::StepUpName(upDown, column_)) + "</span></div>";
     }
 
     std::map<qz::TextId, std::string> given_;
+    qz::Column column_;
     qz::RecordingView view_; // the window right after FormShow
 };
 
@@ -281,7 +288,8 @@ int main(int argc, char** argv) {
         std::cerr << "qz_page_markup: cannot read " << argv[1] << "\n";
         return 1;
     }
-    const Filler filler(std::move(given));
+    // The catalog's one column; the page's core (page.cpp) starts in the same.
+    const Filler filler(std::move(given), qz::kFirstColumn);
     std::string out;
     std::size_t at = 0;
     try {

@@ -72,7 +72,7 @@ int Length(std::string_view text) {
 // positions. A view that is not shown tells the page nothing.
 class PageView final : public qz::MainView {
 public:
-    explicit PageView(bool shown = true) : shown_(shown) {}
+    PageView(bool shown, qz::Column column) : shown_(shown), column_(column) {}
 
     void SetPosition(ControlId upDown, std::int16_t position) override {
         if (shown_) {
@@ -109,7 +109,7 @@ public:
             return;
         }
         char* typed = qz_view_export_name();
-        const std::string name = qz::ExportDownloadName(typed != nullptr ? typed : "");
+        const std::string name = qz::ExportDownloadName(typed != nullptr ? typed : "", column_);
         std::free(typed);
         // A name longer than a file system keeps: the browser would drop the download
         // without a word, so the user hears of it as of any refused file name.
@@ -125,22 +125,36 @@ public:
 
 private:
     bool shown_;
+    qz::Column column_;
 };
 
+// The page's markup is built in the catalog's first column (ui/web/markup.cpp); the core starts in
+// the same.
+constexpr qz::Column kPageColumn = qz::kFirstColumn;
+
 struct Page {
+    explicit Page(qz::Column textColumn) : column(textColumn), view(true, textColumn) {}
+
+    qz::Column column;
     PageView view;
     qz::MainWindowLogic logic{view, qz::platform::LocaleDecimalSeparator()};
 };
 
 Page* page = nullptr;
 
+// The column of the texts the core makes: the started page's, before the start the one it
+// starts in.
+qz::Column TextColumn() {
+    return page != nullptr ? page->column : kPageColumn;
+}
+
 // Every entry point runs to its end or reports its exception's message to the page, as the
 // desktop's error box does; nothing is rolled back.
 template <typename Action> int Guarded(Action action) {
     return qz::RunGuarded(action,
                           [](const std::exception_ptr& failure) {
-                              const std::string text =
-                                  qz::ErrorBoxText(qz::FailureMessage(failure));
+                              const std::string text = qz::ErrorBoxText(
+                                  qz::FailureMessage(failure, TextColumn()), TextColumn());
                               qz_view_show_error(text.data(), Length(text));
                           })
                ? 0
@@ -178,8 +192,9 @@ EMSCRIPTEN_KEEPALIVE const char* qz_control_name(int id) {
     return IsControl(id) ? Handed(qz::ControlOf(static_cast<ControlId>(id)).name) : nullptr;
 }
 EMSCRIPTEN_KEEPALIVE const char* qz_control_caption(int id) {
-    return IsControl(id) ? Handed(qz::ControlOf(static_cast<ControlId>(id)).caption.Shown())
-                         : nullptr;
+    return IsControl(id)
+               ? Handed(qz::ControlOf(static_cast<ControlId>(id)).caption.Shown(TextColumn()))
+               : nullptr;
 }
 EMSCRIPTEN_KEEPALIVE int qz_control_kind(int id) {
     return IsControl(id) ? static_cast<int>(qz::ControlOf(static_cast<ControlId>(id)).kind) : -1;
@@ -212,10 +227,10 @@ EMSCRIPTEN_KEEPALIVE const char* qz_menu_caption(int item) {
     if (item < 0 || static_cast<std::size_t>(item) >= qz::kMainMenu.size()) {
         return nullptr;
     }
-    return Handed(qz::kMainMenu[static_cast<std::size_t>(item)].caption.Shown());
+    return Handed(qz::kMainMenu[static_cast<std::size_t>(item)].caption.Shown(TextColumn()));
 }
 EMSCRIPTEN_KEEPALIVE const char* qz_window_caption(int window) {
-    return Handed((window == 0 ? qz::kMainWindow : qz::kInfoWindow).caption.Shown());
+    return Handed((window == 0 ? qz::kMainWindow : qz::kInfoWindow).caption.Shown(TextColumn()));
 }
 EMSCRIPTEN_KEEPALIVE int qz_info_count() {
     return static_cast<int>(qz::kInfoLabels.size());
@@ -224,10 +239,10 @@ EMSCRIPTEN_KEEPALIVE const char* qz_info_caption(int label) {
     if (label < 0 || static_cast<std::size_t>(label) >= qz::kInfoLabels.size()) {
         return nullptr;
     }
-    return Handed(qz::kInfoLabels[static_cast<std::size_t>(label)].caption.Shown());
+    return Handed(qz::kInfoLabels[static_cast<std::size_t>(label)].caption.Shown(TextColumn()));
 }
 EMSCRIPTEN_KEEPALIVE const char* qz_export_name() {
-    return Handed(qz::Text(qz::kExportFilterName));
+    return Handed(qz::Text(qz::kExportFilterName, TextColumn()));
 }
 
 // --- Events ------------------------------------------------------------------------------
@@ -237,7 +252,7 @@ EMSCRIPTEN_KEEPALIVE int qz_start() {
     return Guarded([] {
         delete page;
         page = nullptr;
-        page = new Page();
+        page = new Page(kPageColumn);
         page->logic.FormShow();
     });
 }
@@ -250,7 +265,7 @@ EMSCRIPTEN_KEEPALIVE int qz_start() {
 // their own, so that a click given meanwhile waits for one piece at most.
 EMSCRIPTEN_KEEPALIVE int qz_warm_up(int piece) {
     return Guarded([piece] {
-        PageView hidden(false);
+        PageView hidden(false, TextColumn());
         qz::MainWindowLogic logic{hidden};
         logic.FormShow();
         const auto set = [&](ControlId upDown, std::int32_t position) {

@@ -232,12 +232,12 @@ LRESULT MainWindow::AccessibleObject(HWND control, ControlId id, WPARAM wParam, 
     if (id == ControlId::imgP) {
         return AnnotatedClientObject(control, wParam, [this] {
             const std::wstring description = Wide(ChartDescription());
-            return AccessibleTexts{Wide(AccessibleName(ControlId::imgP)), ROLE_SYSTEM_CHART,
-                                   description, description};
+            return AccessibleTexts{Wide(AccessibleName(ControlId::imgP, column_)),
+                                   ROLE_SYSTEM_CHART, description, description};
         });
     }
     return AnnotatedClientObject(control, wParam, [this, id] {
-        return AccessibleTexts{Wide(AccessibleName(id)),
+        return AccessibleTexts{Wide(AccessibleName(id, column_)),
                                ROLE_SYSTEM_SPINBUTTON,
                                Wide(IntegerText(logic_.Position(id))),
                                {}};

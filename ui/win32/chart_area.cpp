@@ -102,7 +102,7 @@ LRESULT MainWindow::ChartMessage(HWND area, UINT message, WPARAM wParam, LPARAM 
     case WM_PAINT: {
         PAINTSTRUCT paint;
         HDC dc = BeginPaint(area, &paint);
-        RunHandler(window_, [&] { PaintArea(dc); });
+        RunHandler(window_, column_, [&] { PaintArea(dc); });
         EndPaint(area, &paint);
         return 0;
     }
@@ -127,7 +127,7 @@ LRESULT MainWindow::ChartMessage(HWND area, UINT message, WPARAM wParam, LPARAM 
         const POINT p = designAt(lParam);
         if (holdingPointer_ || overChart(p)) {
             const qz::Place chart = InChartArea(ControlId::imgP);
-            RunHandler(window_, [&] {
+            RunHandler(window_, column_, [&] {
                 logic_.PointerMoved(p.x - chart.x, p.y - chart.y);
                 if (!logic_.State().distribution.empty()) {
                     chartReadout_ = Utf8(WindowText(Hwnd(ControlId::lblP)));
@@ -195,7 +195,8 @@ void MainWindow::DrawLabel(const DRAWITEMSTRUCT& item) {
 
 std::string MainWindow::ChartDescription() const {
     const std::vector<double>& table = logic_.State().distribution;
-    return qz::ChartDescription(static_cast<std::int32_t>(table.size()) - 1, chartReadout_);
+    return qz::ChartDescription(static_cast<std::int32_t>(table.size()) - 1, chartReadout_,
+                                column_);
 }
 
 } // namespace qz::win32

@@ -26,7 +26,7 @@ struct SaveDialogLibrary {
     ExtendedErrorFunction extendedError = nullptr;
 };
 
-const SaveDialogLibrary& SaveDialog() {
+const SaveDialogLibrary& SaveDialog(Column column) {
     static const SaveDialogLibrary library = [] {
         SaveDialogLibrary loaded;
         if (HMODULE module = LoadLibraryW(L"comdlg32.dll"); module != nullptr) {
@@ -39,12 +39,13 @@ const SaveDialogLibrary& SaveDialog() {
         return loaded;
     }();
     if (library.getSaveFileName == nullptr || library.extendedError == nullptr) {
-        throw std::runtime_error(std::string(Text(TextId::SaveDialogMissing)));
+        throw std::runtime_error(std::string(Text(TextId::SaveDialogMissing, column)));
     }
     return library;
 }
 
 struct InfoWindow {
+    Column column = kFirstColumn; // the one CreateInfoWindow was given
     Fonts fonts;
     int dpi = kDesignDpi;
     std::array<HWND, kInfoLabels.size()> labels{};
@@ -54,7 +55,7 @@ struct InfoWindow {
         fonts.Create(dpi);
         for (std::size_t i = 0; i < labels.size(); ++i) {
             const InfoLabel& label = kInfoLabels[i];
-            const std::wstring caption = Wide(label.caption.Shown());
+            const std::wstring caption = Wide(label.caption.Shown(column));
             HDC dc = GetDC(labels[i]);
             const HGDIOBJ old = SelectObject(dc, fonts.Get(label.font));
             RECT extent{0, 0, 0, 0};
@@ -76,12 +77,12 @@ InfoWindow gInfoWindow;
 } // namespace
 
 void MainWindow::SaveExport(std::string_view bytes) {
-    const SaveDialogLibrary& library = SaveDialog();
+    const SaveDialogLibrary& library = SaveDialog(column_);
     std::wstring file(32768, L'\0');
     std::copy(exportPath_.begin(), exportPath_.end(), file.begin());
-    const std::wstring filter =
-        Wide(Text(kExportFilterName)) + L'\0' + L"*." + Wide(Text(kExportSuffix)) + L'\0' + L'\0';
-    const std::wstring suffix = Wide(Text(kExportSuffix));
+    const std::wstring filter = Wide(Text(kExportFilterName, column_)) + L'\0' + L"*." +
+                                Wide(Text(kExportSuffix, column_)) + L'\0' + L'\0';
+    const std::wstring suffix = Wide(Text(kExportSuffix, column_));
     OPENFILENAMEW dialog{};
     dialog.lStructSize = sizeof dialog;
     dialog.hwndOwner = window_;
@@ -94,7 +95,8 @@ void MainWindow::SaveExport(std::string_view bytes) {
     dialog.Flags = OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_EXPLORER;
     if (!library.getSaveFileName(&dialog)) {
         if (const DWORD code = library.extendedError(); code != 0) {
-            throw std::runtime_error(TextWith(TextId::SaveDialogFailed, std::to_string(code)));
+            throw std::runtime_error(
+                TextWith(TextId::SaveDialogFailed, std::to_string(code), column_));
         }
         return; // cancelled
     }
@@ -136,23 +138,24 @@ LRESULT CALLBACK InfoProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     }
 }
 
-HWND CreateInfoWindow(HINSTANCE instance) {
+HWND CreateInfoWindow(HINSTANCE instance, Column column) {
+    gInfoWindow.column = column;
     const int dpi = DpiOf(nullptr);
     const SIZE frame =
         FrameSize(Scaled(kInfoWindow.clientWidth, dpi), Scaled(kInfoWindow.clientHeight, dpi),
                   kInfoStyle, kInfoExStyle, false, dpi);
     const POINT place = Placed(kInfoWindow, frame, dpi);
     // No owner: the two windows are independent top-level windows.
-    HWND window = CreateWindowExW(kInfoExStyle, kInfoClass,
-                                  Wide(kInfoWindow.caption.Shown()).c_str(), kInfoStyle, place.x,
-                                  place.y, frame.cx, frame.cy, nullptr, nullptr, instance, nullptr);
+    HWND window = CreateWindowExW(
+        kInfoExStyle, kInfoClass, Wide(kInfoWindow.caption.Shown(column)).c_str(), kInfoStyle,
+        place.x, place.y, frame.cx, frame.cy, nullptr, nullptr, instance, nullptr);
     if (window == nullptr) {
-        throw std::runtime_error(std::string(Text(TextId::InfoWindowFailed)));
+        throw std::runtime_error(std::string(Text(TextId::InfoWindowFailed, column)));
     }
     gInfoWindow.dpi = DpiOf(window);
     for (std::size_t i = 0; i < kInfoLabels.size(); ++i) {
         gInfoWindow.labels[i] =
-            CreateWindowExW(0, L"STATIC", Wide(kInfoLabels[i].caption.Shown()).c_str(),
+            CreateWindowExW(0, L"STATIC", Wide(kInfoLabels[i].caption.Shown(column)).c_str(),
                             WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 0, 0, 0, 0, window,
                             nullptr, instance, nullptr);
     }

@@ -4,6 +4,7 @@
 // closed; the save dialog lives in dialogs.cpp with it.
 
 #include "platform/windows/windows_api.h"
+#include "texts/texts.h"
 
 namespace qz::win32 {
 
@@ -11,6 +12,7 @@ inline constexpr DWORD kInfoStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU;
 inline constexpr DWORD kInfoExStyle = WS_EX_TOOLWINDOW;
 
 LRESULT CALLBACK InfoProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-HWND CreateInfoWindow(HINSTANCE instance);
+// Its texts in the catalog's column.
+HWND CreateInfoWindow(HINSTANCE instance, Column column);
 
 } // namespace qz::win32

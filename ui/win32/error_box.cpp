@@ -28,9 +28,9 @@ bool gErrorBoxOpen = false;
 
 } // namespace
 
-void ShowError(HWND owner, const std::exception_ptr& error) noexcept {
+void ShowError(HWND owner, const std::exception_ptr& error, Column column) noexcept {
     try {
-        const ErrorBoxContent box = ErrorBoxFor(ProgramPath(), error);
+        const ErrorBoxContent box = ErrorBoxFor(ProgramPath(), error, column);
         if (gErrorBoxOpen) {
             // A second failure while the box waits (a repaint, a timer of the system) is not
             // stacked as a second box.

@@ -10,12 +10,14 @@
 
 namespace qz::win32 {
 
-void ShowError(HWND owner, const std::exception_ptr& error) noexcept;
+// In the catalog's column.
+void ShowError(HWND owner, const std::exception_ptr& error, Column column) noexcept;
 
 // Runs a handler; an exception leaving it is shown in the error box.
-template <typename Handler> void RunHandler(HWND owner, Handler&& handler) {
-    RunGuarded(std::forward<Handler>(handler),
-               [owner](const std::exception_ptr& failure) { ShowError(owner, failure); });
+template <typename Handler> void RunHandler(HWND owner, Column column, Handler&& handler) {
+    RunGuarded(std::forward<Handler>(handler), [owner, column](const std::exception_ptr& failure) {
+        ShowError(owner, failure, column);
+    });
 }
 
 } // namespace qz::win32

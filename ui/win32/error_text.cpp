@@ -4,8 +4,10 @@
 
 namespace qz::win32 {
 
-ErrorBoxContent ErrorBoxFor(std::string_view programPath, const std::exception_ptr& failure) {
-    return {ProgramTitle(programPath), ErrorBoxText(FailureMessage(failure))};
+ErrorBoxContent ErrorBoxFor(std::string_view programPath, const std::exception_ptr& failure,
+                            Column column) {
+    return {ProgramTitle(programPath, column),
+            ErrorBoxText(FailureMessage(failure, column), column)};
 }
 
 } // namespace qz::win32

@@ -111,11 +111,12 @@ void MainWindow::Create() {
     const SIZE frame =
         FrameSize(Scaled(kMainWindow.clientWidth, dpi_), Scaled(kMainWindow.clientHeight, dpi_),
                   kMainStyle, kMainExStyle, true, dpi_);
-    window_ = CreateWindowExW(kMainExStyle, kMainClass, Wide(kMainWindow.caption.Shown()).c_str(),
-                              kMainStyle, CW_USEDEFAULT, CW_USEDEFAULT, frame.cx, frame.cy, nullptr,
-                              CreateMainMenu(), instance_, this);
+    window_ =
+        CreateWindowExW(kMainExStyle, kMainClass, Wide(kMainWindow.caption.Shown(column_)).c_str(),
+                        kMainStyle, CW_USEDEFAULT, CW_USEDEFAULT, frame.cx, frame.cy, nullptr,
+                        CreateMainMenu(), instance_, this);
     if (window_ == nullptr) {
-        throw std::runtime_error(std::string(Text(TextId::WindowFailed)));
+        throw std::runtime_error(std::string(Text(TextId::WindowFailed, column_)));
     }
 }
 
@@ -136,9 +137,10 @@ HMENU MainWindow::CreateMainMenu() {
         if (entry.isMenu) {
             menu = CreatePopupMenu();
             AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(menu),
-                        Wide(entry.caption.Shown()).c_str());
+                        Wide(entry.caption.Shown(column_)).c_str());
         } else if (menu != nullptr) {
-            AppendMenuW(menu, MF_STRING, kMenuIdBase + i, Wide(entry.caption.Shown()).c_str());
+            AppendMenuW(menu, MF_STRING, kMenuIdBase + i,
+                        Wide(entry.caption.Shown(column_)).c_str());
         }
     }
     return bar;
@@ -171,10 +173,10 @@ void MainWindow::CreateControls() {
         case ControlKind::Image:
             continue; // painted by the chart area
         }
-        HWND created = CreateWindowExW(0, className, Wide(control.caption.Shown()).c_str(), style,
-                                       0, 0, 0, 0, window_, id, instance_, nullptr);
+        HWND created = CreateWindowExW(0, className, Wide(control.caption.Shown(column_)).c_str(),
+                                       style, 0, 0, 0, 0, window_, id, instance_, nullptr);
         if (created == nullptr) {
-            throw std::runtime_error(std::string(Text(TextId::ControlFailed)));
+            throw std::runtime_error(std::string(Text(TextId::ControlFailed, column_)));
         }
         controls_[Index(control.id)] = created;
         if (control.kind == ControlKind::UpDown) {
@@ -334,7 +336,7 @@ bool MainWindow::UpDownMessage(ControlId upDown, UINT message, WPARAM wParam, LP
         if (wParam == kRepeatTimer) {
             if (heldUpDown_ == upDown && heldStep_ != 0) {
                 SetTimer(control, kRepeatTimer, static_cast<UINT>(kRepeatIntervalMs), nullptr);
-                RunHandler(window_, [&] { RepeatStep(upDown); });
+                RunHandler(window_, column_, [&] { RepeatStep(upDown); });
             } else {
                 KillTimer(control, kRepeatTimer);
             }
@@ -383,14 +385,14 @@ bool MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& 
             CreateControls();
             result = 0;
         } catch (...) {
-            ShowError(nullptr, std::current_exception());
+            ShowError(nullptr, std::current_exception(), column_);
             result = -1;
         }
         return true;
     case WM_SHOWWINDOW:
         // Shown by the program, before the window is drawn.
         if (wParam != FALSE && lParam == 0) {
-            RunHandler(window_, [this] { logic_.FormShow(); });
+            RunHandler(window_, column_, [this] { logic_.FormShow(); });
         }
         return false;
     case WM_ACTIVATE:
@@ -414,7 +416,7 @@ bool MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& 
         if (lParam == 0 && HIWORD(wParam) == 0) {
             const int item = id - static_cast<int>(kMenuIdBase);
             if (item >= 0 && item < static_cast<int>(kMainMenu.size())) {
-                RunHandler(window_, [this, item] {
+                RunHandler(window_, column_, [this, item] {
                     logic_.MenuChosen(kMainMenu[static_cast<std::size_t>(item)].id);
                 });
             }
@@ -422,7 +424,7 @@ bool MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& 
             const int index = id - kControlIdBase;
             if (index >= 0 && index < static_cast<int>(kMainControlCount) &&
                 kMainControls[static_cast<std::size_t>(index)].kind == ControlKind::Button) {
-                RunHandler(window_,
+                RunHandler(window_, column_,
                            [this, index] { logic_.ButtonClicked(static_cast<ControlId>(index)); });
             }
         }
@@ -434,7 +436,7 @@ bool MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& 
             const int index = GetDlgCtrlID(reinterpret_cast<HWND>(lParam)) - kControlIdBase;
             if (index >= 0 && index < static_cast<int>(kMainControlCount) &&
                 kMainControls[static_cast<std::size_t>(index)].kind == ControlKind::UpDown) {
-                RunHandler(window_,
+                RunHandler(window_, column_,
                            [this, index] { UpDownScrolled(static_cast<ControlId>(index)); });
             }
         }
@@ -442,7 +444,7 @@ bool MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& 
         return true;
     case WM_DRAWITEM: {
         const auto& item = *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
-        RunHandler(window_, [&] { DrawLabel(item); });
+        RunHandler(window_, column_, [&] { DrawLabel(item); });
         result = TRUE;
         return true;
     }

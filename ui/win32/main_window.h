@@ -63,7 +63,8 @@ private:
 
 class MainWindow final : public MainView {
 public:
-    explicit MainWindow(HINSTANCE instance) : instance_(instance) {}
+    // Every text in the catalog's column.
+    MainWindow(HINSTANCE instance, Column column) : instance_(instance), column_(column) {}
 
     HWND Handle() const { return window_; }
     void Attach(HWND window) { window_ = window; }
@@ -119,6 +120,7 @@ private:
     static RECT AreaDesignRect();
 
     HINSTANCE instance_;
+    Column column_;
     HWND window_ = nullptr;
     HWND area_ = nullptr;
     HWND info_ = nullptr;

@@ -45,7 +45,7 @@ LRESULT CALLBACK ChartProc(HWND area, UINT message, WPARAM wParam, LPARAM lParam
     return main->ChartMessage(area, message, wParam, lParam);
 }
 
-void RegisterClasses(HINSTANCE instance) {
+void RegisterClasses(HINSTANCE instance, Column column) {
     const HICON icon = LoadIconW(instance, MAKEINTRESOURCEW(1));
     WNDCLASSEXW main{};
     main.cbSize = sizeof main;
@@ -66,7 +66,7 @@ void RegisterClasses(HINSTANCE instance) {
     chart.hIconSm = nullptr;
     chart.lpszClassName = kChartClass;
     if (!RegisterClassExW(&main) || !RegisterClassExW(&info) || !RegisterClassExW(&chart)) {
-        throw std::runtime_error(std::string(Text(TextId::WindowClassesFailed)));
+        throw std::runtime_error(std::string(Text(TextId::WindowClassesFailed, column)));
     }
 }
 
@@ -97,17 +97,19 @@ int RunProgram(HINSTANCE instance) {
     controls.dwSize = sizeof controls;
     controls.dwICC = ICC_UPDOWN_CLASS | ICC_STANDARD_CLASSES;
     InitCommonControlsEx(&controls);
-    static MainWindow main(instance);
+    // The catalog's one column; a user's choice of another would be taken here.
+    const Column column = kFirstColumn;
+    static MainWindow main(instance, column);
     try {
-        RegisterClasses(instance);
+        RegisterClasses(instance, column);
         main.Create();
         gMainWindow = main.Handle();
-        main.SetInfoWindow(CreateInfoWindow(instance));
+        main.SetInfoWindow(CreateInfoWindow(instance, column));
         main.Place();
         ShowWindow(main.Handle(), SW_SHOW);
         UpdateWindow(main.Handle());
     } catch (...) {
-        ShowError(nullptr, std::current_exception());
+        ShowError(nullptr, std::current_exception(), column);
         return 1;
     }
     MSG message;

@@ -49,7 +49,9 @@ int main(int argc, char** argv) {
     try {
         out = qz::win32::FilledTemplate(text, format->second, [&](qz::TextId id) {
             const auto found = given.find(id);
-            return found != given.end() ? found->second : std::string(qz::Text(id));
+            // The files' version blocks and the installer are declared German: the first column.
+            return found != given.end() ? found->second
+                                        : std::string(qz::Text(id, qz::kFirstColumn));
         });
     } catch (const std::exception& error) {
         std::cerr << "qz_windows_texts: " << argv[2] << ": " << error.what() << "\n";
