@@ -6,6 +6,14 @@ namespace qz {
 
 namespace {
 
+// The columns' language tags, one a column.
+constexpr std::array kTags{
+#define QZ_COLUMN(name, tag) std::string_view(tag),
+#include "texts/columns.inc"
+#undef QZ_COLUMN
+};
+constexpr std::size_t kColumnCount = kTags.size();
+
 struct Row {
     TextId id;
     std::array<std::string_view, kColumnCount> words;
@@ -48,13 +56,11 @@ constexpr std::array<std::string_view, kTextCount> kNames{
 #undef QZ_TEXT_ID
 };
 
-constexpr std::array<std::string_view, kColumnCount> kTags{
-#define QZ_COLUMN(name, tag) std::string_view(tag),
-#include "texts/columns.inc"
-#undef QZ_COLUMN
-};
-
 } // namespace
+
+std::size_t ColumnCount() {
+    return kColumnCount;
+}
 
 std::optional<Column> ColumnOf(std::string_view tag) {
     for (std::size_t i = 0; i < kTags.size(); ++i) {

@@ -3,7 +3,7 @@
 // The catalog of every text the program shows or speaks, for every room above: an id a text
 // (texts/ids.inc), its words a column a language (texts/catalog.inc, read by texts.cpp
 // alone). A text is looked up when it is shown, so a changed word recompiles one unit; which
-// column is shown is a value the caller passes, the first column where it passes none.
+// column is shown is a value every caller passes, from the front end's start.
 
 #include <cstddef>
 #include <cstdint>
@@ -25,21 +25,15 @@ inline constexpr std::size_t kTextCount = 0
 #undef QZ_TEXT_ID
     ;
 
-// A language of the catalog.
-enum class Column : std::uint8_t {
-#define QZ_COLUMN(name, tag) name,
-#include "texts/columns.inc"
-#undef QZ_COLUMN
-};
+// A language of the catalog: the number of its column in texts/columns.inc, which only
+// texts.cpp reads, so that a column more recompiles that one unit.
+enum class Column : std::uint8_t {};
 
-inline constexpr std::size_t kColumnCount = 0
-#define QZ_COLUMN(name, tag) +1
-#include "texts/columns.inc"
-#undef QZ_COLUMN
-    ;
-
-// The column shown where nobody chose one.
+// The first column, the one the program ships in.
 inline constexpr Column kFirstColumn{};
+
+// How many columns the catalog has.
+std::size_t ColumnCount();
 
 // The column of a language tag ("de"), as a user's setting names it; none for a tag the
 // catalog has no column for.

@@ -49,12 +49,11 @@ TEST(TextCatalog, TextsAreNotEmptyAndHaveAtMostOnePlaceholder) {
 }
 
 TEST(TextCatalog, ColumnsAreChosenByTheirLanguageTag) {
-    ASSERT_EQ(qz::ColumnOf("de"), qz::Column::German);
-    EXPECT_EQ(qz::ColumnTag(qz::Column::German), "de");
-    EXPECT_EQ(qz::kFirstColumn, qz::Column::German);
+    ASSERT_EQ(qz::ColumnOf("de"), qz::kFirstColumn);
+    EXPECT_EQ(qz::ColumnTag(qz::kFirstColumn), "de");
     EXPECT_FALSE(qz::ColumnOf("xx").has_value());
     EXPECT_FALSE(qz::ColumnOf("").has_value());
-    for (std::size_t c = 0; c < qz::kColumnCount; ++c) {
+    for (std::size_t c = 0; c < qz::ColumnCount(); ++c) {
         const auto column = static_cast<qz::Column>(c);
         EXPECT_EQ(qz::ColumnOf(qz::ColumnTag(column)), column);
         for (std::size_t i = 0; i < qz::kTextCount; ++i) {
