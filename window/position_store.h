@@ -1,7 +1,8 @@
 #pragma once
 
 // The up-downs' positions as the controls keep them: each within its range (window/controls.h),
-// from its start. The one store for every view that keeps positions itself.
+// from its start. The window's logic keeps its positions in it, the recording view what it was
+// shown.
 
 #include "window/controls.h"
 
