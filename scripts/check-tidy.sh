@@ -150,7 +150,8 @@ if asked:
         elif name.endswith(".h"):
             pattern = re.compile(r'#\s*include\s*"' + re.escape(name) + '"')
             stem = os.path.splitext(name)[0] + ".cpp"
-            candidates = sorted(s for t, _ in targets for s in compiled[t])
+            # Tracked sources only: a generated one may not exist before its build.
+            candidates = sorted(s for t, _ in targets for s in compiled[t] if s in tracked)
             users = [s for s in candidates if s == stem]
             users += [s for s in candidates if s != stem and
                       pattern.search(open(s, errors="replace").read())]
@@ -177,7 +178,9 @@ pairs=()
 for target in "${targets[@]}"; do
     pairs+=("$target=$(folder_of "$target")")
 done
-mapfile -t selected < <(select_sources "${pairs[@]}" -- "${files[@]}")
+# Not read through a process substitution, whose failure would pass for "no sources".
+selection=$(select_sources "${pairs[@]}" -- "${files[@]}")
+mapfile -t selected <<<"$selection"
 
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
