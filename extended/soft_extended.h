@@ -389,8 +389,9 @@ inline bool IsPowerOfTwo(const SoftExtended& x) {
 // negative, subnormal, infinite, NaN, and sums too small for the shortcuts below) keeps its
 // sign and exponent field with kGeneral set, which no shortcut accepts. The common step, a
 // term 1 to 63 places below the sum that carries nothing out, is three additions: the sum's
-// exponent stays, so each step waits only on the one addition before. Carries and every
-// other case go through one out-of-line function.
+// exponent stays, so each step waits only on the one addition before. Ties and carries take
+// a short way beside it; a term above the sum or 64 places below, and every other case, go
+// through one out-of-line function.
 class SoftSum {
 public:
     constexpr SoftSum() = default; // +0
@@ -398,29 +399,34 @@ public:
     void Add(SoftExtended term) {
         const std::uint64_t b = term.significand_;
         // Unsigned: a term above the sum, or any term of a general sum, wraps far up. A term
-        // 1 to 63 places below a positive normal sum of exponent 64 or more is positive and
+        // 0 to 63 places below a positive normal sum of exponent 64 or more is positive and
         // normal itself.
         const std::uint32_t d = exponent_ - term.signExponent_;
+        std::uint64_t shifted = b;
+        std::uint64_t below = 0;
         if (d - 1 < 63) {
+            shifted = b >> d; // below 2^63
             // 64 - d as the shift takes it, modulo 64.
-            const std::uint64_t below = b << ((0 - d) & 63);
-            // Up when the bits below are above half a unit; b >> d is below 2^63.
-            std::uint64_t increment =
-                (b >> d) + static_cast<std::uint64_t>(below > soft_detail::kTopBit);
-            if (below == soft_detail::kTopBit) [[unlikely]] {
-                increment += (significand_ + increment) & 1; // a tie: to the even one
-            }
-            const std::uint64_t sum = significand_ + increment;
-            if (sum >= increment) [[likely]] { // no carry out of the top bit
-                significand_ = sum;
-                return;
+            below = b << ((0 - d) & 63);
+            if (below != soft_detail::kTopBit) [[likely]] { // a tie waits on the last bit
+                // Up when the bits below are above half a unit.
+                const std::uint64_t increment =
+                    shifted + static_cast<std::uint64_t>(below > soft_detail::kTopBit);
+                const std::uint64_t sum = significand_ + increment;
+                if (sum >= increment) [[likely]] { // no carry out of the top bit
+                    significand_ = sum;
+                    return;
+                }
             }
         } else if (d - 65 < kNegligible) [[likely]] {
             // 65 places below or more: under half a unit, so the sum stays. From the exponent
             // 64 on, this holds for +0 and the subnormals (exponent field 0) as well.
             return;
+        } else if (d != 0) {
+            *this = AddedGenerally(significand_, exponent_, b, term.signExponent_);
+            return;
         }
-        *this = AddedGenerally(significand_, exponent_, b, term.signExponent_);
+        AddedWithTieOrCarry(shifted, below);
     }
 
     SoftExtended Value() const {
@@ -431,6 +437,34 @@ public:
     }
 
 private:
+    // The rest of a step on a positive normal sum: a tie, a carry out of the top bit (as equal
+    // exponents always give), or both; shifted and below are the term's part within the sum's
+    // places and the 64 bits below them.
+    void AddedWithTieOrCarry(std::uint64_t shifted, std::uint64_t below) {
+        const std::uint64_t exact = significand_ + shifted;
+        if (exact >= shifted) {
+            // No carry: a tie to the even one, or all ones rounded up to the power above.
+            const std::uint64_t up =
+                static_cast<std::uint64_t>(below > soft_detail::kTopBit) |
+                (static_cast<std::uint64_t>(below == soft_detail::kTopBit) & exact);
+            significand_ = exact + up;
+            if (significand_ != 0) {
+                return;
+            }
+            significand_ = soft_detail::kTopBit;
+        } else {
+            // One place more: the sum's last bit is then the half unit, the bits below sticky.
+            const std::uint64_t carried = soft_detail::kTopBit | (exact >> 1);
+            significand_ =
+                carried + (exact & (static_cast<std::uint64_t>(below != 0) | carried) & 1);
+        }
+        // Past the largest exponent: infinity, which only the general path keeps.
+        if (++exponent_ == soft_detail::kExponentMask) {
+            significand_ = soft_detail::kTopBit;
+            exponent_ |= kGeneral;
+        }
+    }
+
     static constexpr std::uint32_t kGeneral = std::uint32_t{1} << 31;
     // The smallest exponent of a positive normal sum kept apart: a subnormal term is then
     // at least 64 places below it.
