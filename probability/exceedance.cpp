@@ -19,10 +19,13 @@ constexpr std::size_t Index(std::int32_t i) {
 // thresholds and is computed once: in software a multiplication costs far more than a load.
 // Row q holds k from first - (a - 1) - q·a (at least 0) to top - 1 - q·a, the rows packed one
 // after the other into the pool's storage, which is sized once for all dice of a call: fresh
-// memory cost more in page faults than the products themselves.
+// memory cost more in page faults than the products themselves. The row offsets are the
+// pool's too: with nothing of its own to free, the table needs no cleanup around the calls
+// that may throw, which under WebAssembly go through JavaScript where there is one.
 class ProductTable {
 public:
-    explicit ProductTable(std::vector<Extended>& storage) : data_(storage) {}
+    ProductTable(std::vector<Extended>& storage, std::vector<std::int32_t>& offsets)
+        : data_(storage), offsets_(offsets) {}
 
     // The entries of one die of a sides up to threshold top, from first on.
     static std::size_t Size(std::int32_t a, std::int32_t first, std::int32_t top) {
@@ -70,14 +73,14 @@ public:
 
 private:
     std::vector<Extended>& data_;
-    std::vector<std::int32_t> offsets_; // row q's next[k] at offsets_[q] + k
+    std::vector<std::int32_t>& offsets_; // row q's next[k] at offsets_[q] + k
 };
 
 // The same products, each formed where it is added: the x87 multiplies in its registers
 // faster than it stores and loads a ten-byte product.
 class DirectProducts {
 public:
-    explicit DirectProducts(std::vector<Extended>& /*storage*/) {}
+    DirectProducts(std::vector<Extended>& /*storage*/, std::vector<std::int32_t>& /*offsets*/) {}
 
     // Entry i is factor · values[i].
     struct Row {
@@ -227,19 +230,9 @@ void PoolExceedance::ExtendTo(std::int32_t d, std::int32_t c) {
     }
     const std::int32_t highest = *std::max_element(tops.begin(), tops.end());
     if (highest >= stride_) {
-        // All dice in one block, widened by doubling. A growing row per die made many small
-        // blocks that the allocator gave back to the system and had to fault in anew for the
-        // next pool; one block of the same size is kept for reuse.
-        const std::int32_t stride = std::max(highest + 1, 2 * stride_);
-        std::vector<Extended> wider(Index(n) * Index(stride));
-        for (std::int32_t e = 0; e < n; ++e) {
-            std::copy_n(values_.data() + Index(e) * Index(stride_), filled_[Index(e)] + 1,
-                        wider.data() + Index(e) * Index(stride));
-        }
-        values_ = std::move(wider);
-        stride_ = stride;
+        Widen(std::max(highest + 1, 2 * stride_));
     }
-    Products products(products_);
+    Products products(products_, productOffsets_);
     std::size_t productsSize = 0;
     for (std::int32_t e = std::min(deepest, n - 1); e >= d; --e) { // the dice with a next
         const std::int32_t top = tops[Index(e - 1)];
@@ -304,6 +297,19 @@ void PoolExceedance::ExtendTo(std::int32_t d, std::int32_t c) {
         }
         filled_[Index(e - 1)] = top;
     }
+}
+
+// All dice in one block, widened by doubling. A growing row per die made many small blocks
+// that the allocator gave back to the system and had to fault in anew for the next pool; one
+// block of the same size is kept for reuse.
+void PoolExceedance::Widen(std::int32_t stride) {
+    std::vector<Extended> wider(Index(DiceCount()) * Index(stride));
+    for (std::int32_t e = 0; e < DiceCount(); ++e) {
+        std::copy_n(values_.data() + Index(e) * Index(stride_), filled_[Index(e)] + 1,
+                    wider.data() + Index(e) * Index(stride));
+    }
+    values_ = std::move(wider);
+    stride_ = stride;
 }
 
 void PoolExceedance::FillDistribution(std::span<double> table, std::int32_t n) {

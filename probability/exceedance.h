@@ -49,6 +49,7 @@ private:
     static constexpr std::size_t kLanes = 3;
 
     void ExtendTo(std::int32_t d, std::int32_t c);
+    void Widen(std::int32_t stride);
     void ExtendDieTables(std::size_t type, std::int32_t c);
 
     CumulativeCounts counts_;
@@ -58,8 +59,9 @@ private:
     std::vector<Extended> values_;
     std::int32_t stride_ = 0;
     std::vector<std::int32_t> filled_;
-    std::vector<std::int32_t> tops_; // ExtendTo's scratch: each die's new top
-    std::vector<Extended> products_; // ExtendTo's scratch where the products are kept
+    std::vector<std::int32_t> tops_;           // ExtendTo's scratch: each die's new top
+    std::vector<Extended> products_;           // ExtendTo's scratch where the products are kept
+    std::vector<std::int32_t> productOffsets_; // and where their rows begin
 };
 
 } // namespace QZ_EXTENDED_NAMESPACE
