@@ -22,11 +22,15 @@ TEST(BrowserFiles, WritingAFileIsRefusedBeforeAnyByte) {
 }
 
 TEST(BrowserFiles, MessagesOfTheFourKindsAndTheRest) {
-    EXPECT_EQ(InOutErrorMessage(FailureKind::FileNotFound, 2), "Datei nicht gefunden");
-    EXPECT_EQ(InOutErrorMessage(FailureKind::PathNotFound, 3), "Ungültiger Dateiname");
-    EXPECT_EQ(InOutErrorMessage(FailureKind::TooManyOpenFiles, 4), "Zu viele geöffnete Dateien");
-    EXPECT_EQ(InOutErrorMessage(FailureKind::AccessDenied, 5), "Dateizugriff verweigert");
-    EXPECT_EQ(InOutErrorMessage(FailureKind::Other, 29), "E/A-Fehler 29");
+    EXPECT_EQ(InOutErrorMessage(FailureKind::FileNotFound, 2, kFirstColumn),
+              "Datei nicht gefunden");
+    EXPECT_EQ(InOutErrorMessage(FailureKind::PathNotFound, 3, kFirstColumn),
+              "Ungültiger Dateiname");
+    EXPECT_EQ(InOutErrorMessage(FailureKind::TooManyOpenFiles, 4, kFirstColumn),
+              "Zu viele geöffnete Dateien");
+    EXPECT_EQ(InOutErrorMessage(FailureKind::AccessDenied, 5, kFirstColumn),
+              "Dateizugriff verweigert");
+    EXPECT_EQ(InOutErrorMessage(FailureKind::Other, 29, kFirstColumn), "E/A-Fehler 29");
 }
 
 } // namespace
