@@ -269,10 +269,12 @@ void PoolExceedance::ExtendTo(std::int32_t d, std::int32_t c) {
                 for (std::int32_t q = 0, base = 0; base < cc; ++q, base += a) {
                     const std::int32_t last = std::min(a - 1, cc - base);
                     const auto terms = products.At(q, cc - base);
-                    for (std::int32_t r = 1; r <= last; ++r) {
-                        sum0.Add(terms[-r]);
-                        sum1.Add(terms[1 - r]);
-                        sum2.Add(terms[2 - r]);
+                    // Entry -r for v = base + r, r = 1..last; counted down, which the
+                    // WebAssembly build runs faster.
+                    for (std::int32_t i = -1; i >= -last; --i) {
+                        sum0.Add(terms[i]);
+                        sum1.Add(terms[i + 1]);
+                        sum2.Add(terms[i + 2]);
                     }
                 }
                 // Then v = cc + 1 and cc + 2, which only the lanes above need.
