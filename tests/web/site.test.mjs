@@ -143,6 +143,38 @@ describe('the site', () => {
     }
   });
 
+  it('serves its files by static routes, an address with a query by its fetch handler', async () => {
+    const host = await serve(sitePath);
+    usePageUrl(host.url);
+    const context = await browser.createBrowserContext();
+    try {
+      const { page } = await openPage(context, desktop);
+      await offlineReady(page);
+      await page.close();
+      await host.stop();
+      // Offline: what the routes answered came from the cache, without the worker's script.
+      const { page: tab } = await openPage(context, desktop);
+      const sources = await tab.evaluate(() =>
+        [...performance.getEntriesByType('navigation'), ...performance.getEntriesByType('resource')]
+          .filter((entry) => 'workerMatchedSourceType' in entry)
+          .map((entry) => `${new URL(entry.name).pathname} ${entry.workerMatchedSourceType}`),
+      );
+      for (const source of sources) {
+        assert.match(source, / cache$/);
+      }
+      assert.equal(await singleAtStepTen(tab), 'P(X>10)=0,4');
+      await tab.close();
+      // The routes take no address with a query; the fetch handler matches it without.
+      usePageUrl(`${host.url}?from=home`);
+      const { page: queried } = await openPage(context, desktop);
+      assert.equal(await singleAtStepTen(queried), 'P(X>10)=0,4');
+      await queried.close();
+    } finally {
+      await host.stop();
+      await context.close();
+    }
+  });
+
   it('takes a new build over whole at the next start and deletes the old cache', async () => {
     const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'qz-site-'));
     copyFolder(sitePath, folder);

@@ -21,7 +21,34 @@ async function unredirected(response) {
   });
 }
 
+// This build's files straight from its cache, where the browser can (static routes): no
+// script of this worker runs for them, and a navigation need not wait for it to start. A
+// file missing from the cache comes from the network; an address with a query goes to the
+// fetch handler below, which matches it without the query.
+function addRoutes(event) {
+  if (typeof event.addRoutes !== 'function' || typeof URLPattern !== 'function') {
+    return Promise.resolve();
+  }
+  try {
+    const scope = new URL(self.registration.scope);
+    const pattern = new URLPattern({
+      protocol: scope.protocol.slice(0, -1),
+      hostname: scope.hostname,
+      port: scope.port,
+      pathname: `${scope.pathname.replace(/[\\:*?+(){}]/g, '\\$&')}*`,
+      search: '',
+    });
+    // A browser that knows no such route keeps the fetch handler for everything.
+    return Promise.resolve(
+      event.addRoutes({ condition: { urlPattern: pattern }, source: { cacheName } }),
+    ).catch(() => {});
+  } catch {
+    return Promise.resolve();
+  }
+}
+
 self.addEventListener('install', (event) => {
+  event.waitUntil(addRoutes(event));
   event.waitUntil(
     caches.open(cacheName).then((cache) =>
       Promise.all(
