@@ -7,13 +7,18 @@
 // - the largest single value (nine of each die at threshold 200), "Verteilung" for nine of
 //   each up to 100 and for step 50 up to 100: from the click to the frame after the answer
 //   (median of 15), the core's own time in its worker, each against the native build's time
-//   for the same events (window_reference --time) as a ratio;
-// - opening the installed app: a new tab on the cached site, to the moment it can answer a
-//   click and to its first answered click, against a trivial page's first paint the same way
-//   (median of 15);
+//   for the same events (window_reference --time) as a ratio. Each click comes as a player's
+//   does, after a pause with the browser idle; the same clicks back to back are printed
+//   beside it (under the quota, those also pay for the benchmark's own DevTools traffic);
+// - opening the installed app: a new tab on the cached site, to its first paint, the moment
+//   its core has started and the answer to a click given as soon as the page takes one,
+//   against a trivial page's first paint the same way: as an installed app of its own (a
+//   service worker answering from its cache) and as a plain page (median of 15);
 // - a first visit: Lighthouse's mobile preset (npm lighthouse, CHROME_PATH=/usr/bin/chromium).
-// Prints; judges nothing. Run by scripts/test-web.sh: QZ_SITE=folder node tests/web/speed.mjs
-// (QZ_SPEED_REPEATS=n for fewer rounds by hand).
+// Every figure is taken once the browser has settled after its start and the first visit
+// (under the quota its own start-up work goes on for half a minute). Prints; judges nothing.
+// Run by scripts/test-web.sh: QZ_SITE=folder node tests/web/speed.mjs (QZ_SPEED_REPEATS=n for
+// fewer rounds by hand).
 import { execFile, execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -121,19 +126,77 @@ async function removeQuotaGroup(dir) {
   }
 }
 
+// The CPU time the browser's processes have used so far, in ms: those of its cgroup, or the
+// browser and its descendants.
+function browserCpu(browser, group) {
+  let pids;
+  if (group) {
+    pids = fs.readFileSync(path.join(group, 'cgroup.procs'), 'utf8').split('\n').filter(Boolean);
+  } else {
+    pids = [];
+    const walk = (pid) => {
+      pids.push(pid);
+      for (const task of fs.readdirSync(`/proc/${pid}/task`)) {
+        for (const child of fs.readFileSync(`/proc/${pid}/task/${task}/children`, 'utf8').split(' ').filter(Boolean)) {
+          walk(child);
+        }
+      }
+    };
+    try {
+      walk(String(browser.process().pid));
+    } catch {
+      // a process ending meanwhile
+    }
+  }
+  let ticks = 0;
+  for (const pid of pids) {
+    try {
+      const stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
+      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      ticks += Number(fields[11]) + Number(fields[12]);
+    } catch {
+      // ended
+    }
+  }
+  return (ticks * 1000) / 100;
+}
+
+// Waits until the browser has settled: a second in which all its processes used at most
+// 30 ms of CPU (at most 90 s). Under the quota its own start-up work (pages of its own
+// interface among it) goes on for half a minute after the launch; a figure taken meanwhile
+// would be that work's. Returns the seconds waited.
+async function settleBrowser(browser, group) {
+  const started = performance.now();
+  for (let i = 0; i < 90; ++i) {
+    const before = browserCpu(browser, group);
+    await new Promise((resolve) => setTimeout(resolve, 1000));
+    if (browserCpu(browser, group) - before <= 30) {
+      break;
+    }
+  }
+  return (performance.now() - started) / 1000;
+}
+
 // Click to the frame after the answer: the page's click handler, the worker's work, the
-// answer applied, and the next frame drawn.
-async function clickToFrame(page, button) {
-  return page.$eval(`#${button}`, (element) => new Promise((resolve) => {
-    const start = performance.now();
-    element.click();
-    window.qzCore.idle().then(() => {
-      const answer = performance.now() - start;
-      requestAnimationFrame(() => {
-        setTimeout(() => resolve({ total: performance.now() - start, answer, core: window.qzCore.took() }), 0);
+// answer applied, and the next frame drawn. With a pause, the click comes as a player's
+// does: the button takes the focus (as a press does) and the browser idles first, for a
+// random part of the quota's period more, so the clicks fall anywhere in it.
+async function clickToFrame(page, button, pause = 0) {
+  return page.$eval(`#${button}`, (element, wait) => new Promise((resolve) => {
+    if (wait > 0) {
+      element.focus();
+    }
+    setTimeout(() => {
+      const start = performance.now();
+      element.click();
+      window.qzCore.idle().then(() => {
+        const answer = performance.now() - start;
+        requestAnimationFrame(() => {
+          setTimeout(() => resolve({ total: performance.now() - start, answer, core: window.qzCore.took() }), 0);
+        });
       });
-    });
-  }));
+    }, wait);
+  }), pause > 0 ? pause + Math.random() * 100 : 0);
 }
 
 function nativeTime(events) {
@@ -141,13 +204,26 @@ function nativeTime(events) {
 }
 
 // A new tab on an address, timed from its navigation: its first paint and, for the site, the
-// moment it can answer and its first answered click (given at that moment).
+// moment its core has started and the answer to a click given as soon as the page takes
+// one (its script has run: DOMContentLoaded), to the frame after that answer. Earlier, a
+// click would meet a button without its handler.
 async function openTimed(browser, url, rate, site) {
   const page = await browser.newPage();
   await page.setViewport(desktop);
   const session = await page.createCDPSession();
   if (rate > 1) {
     await session.send('Emulation.setCPUThrottlingRate', { rate });
+  }
+  if (site) {
+    await page.evaluateOnNewDocument(() => {
+      document.addEventListener('DOMContentLoaded', () => {
+        const clicked = performance.now();
+        document.getElementById('btncalc').click();
+        window.qzCore.idle().then(() => requestAnimationFrame(() => {
+          window.qzFirstAnswer = { clicked, answered: performance.now() };
+        }));
+      });
+    });
   }
   await page.goto(url, { waitUntil: 'load', timeout: 120000 });
   const paint = () => page.evaluate(() => performance.getEntriesByName('first-contentful-paint')[0]?.startTime ?? null);
@@ -158,12 +234,10 @@ async function openTimed(browser, url, rate, site) {
   }
   const times = { firstPaint };
   if (site) {
-    await page.waitForSelector('html[data-ready]', { timeout: 120000 });
-    Object.assign(times, await page.evaluate(() => new Promise((resolve) => {
-      // (A build without the mark: the moment this script sees it ready.)
-      const ready = performance.getEntriesByName('qz-ready')[0]?.startTime ?? performance.now();
-      document.getElementById('btncalc').click();
-      window.qzCore.idle().then(() => requestAnimationFrame(() => resolve({ ready, answered: performance.now() })));
+    await page.waitForFunction(() => window.qzFirstAnswer, { timeout: 120000, polling: 100 });
+    Object.assign(times, await page.evaluate(() => ({
+      ready: performance.getEntriesByName('qz-ready')[0].startTime,
+      ...window.qzFirstAnswer,
     })));
   }
   await session.detach();
@@ -172,9 +246,21 @@ async function openTimed(browser, url, rate, site) {
 }
 
 const host = await serve(sitePath);
+// The trivial page twice: as an installed app of its own (a service worker that answers
+// from its cache, as the site's does), and as a plain page without one.
 const trivialFolder = fs.mkdtempSync(path.join(os.tmpdir(), 'qz-trivial-'));
 fs.writeFileSync(path.join(trivialFolder, 'index.html'), '<!DOCTYPE html><html lang="de"><title>x</title><p>x</p></html>\n');
 const trivialHost = await serve(trivialFolder);
+const trivialAppFolder = fs.mkdtempSync(path.join(os.tmpdir(), 'qz-trivial-app-'));
+fs.writeFileSync(path.join(trivialAppFolder, 'index.html'),
+  '<!DOCTYPE html><html lang="de"><title>x</title><p>x</p><script>navigator.serviceWorker.register("sw.js")</script></html>\n');
+fs.writeFileSync(path.join(trivialAppFolder, 'sw.js'), [
+  "self.addEventListener('install', (event) => event.waitUntil(caches.open('x').then((cache) => cache.add('./'))));",
+  "self.addEventListener('activate', (event) => event.waitUntil(self.clients.claim()));",
+  "self.addEventListener('fetch', (event) => event.respondWith(caches.match(event.request).then((hit) => hit || fetch(event.request))));",
+  '',
+].join('\n'));
+const trivialAppHost = await serve(trivialAppFolder);
 usePageUrl(host.url);
 const natives = cases.map((each) => nativeTime(each.native));
 const quota = makeQuotaGroup();
@@ -195,53 +281,69 @@ try {
     let browser = null;
     try {
       browser = await launch('de-DE', mode.group ? { wrapper: path.join(here, 'in-cgroup.sh'), env: { QZ_CGROUP: mode.group } } : {});
-      // The first visit installs the service worker; the figures are of the visits after it.
+      // The first visits install the service workers; the figures are of the visits after.
       {
         const { page } = await openPage(browser, desktop, { timeout: 120000 });
+        await page.evaluate(() => navigator.serviceWorker.ready);
+        await page.goto(trivialAppHost.url, { waitUntil: 'load', timeout: 120000 });
         await page.evaluate(() => navigator.serviceWorker.ready);
         await page.close();
       }
       const { page } = await openPage(browser, desktop, { timeout: 120000 });
       const session = await page.createCDPSession();
+      const settled = await settleBrowser(browser, mode.group);
+      console.log(`speed ${mode.name}: the browser settled ${settled.toFixed(0)} s after the first visit`);
       for (const [index, each] of cases.entries()) {
         await each.set(page);
         await settle(page);
         await session.send('Emulation.setCPUThrottlingRate', { rate: mode.rate });
         await clickToFrame(page, each.button); // the first, compiling what it needs
-        const totals = [];
+        const paused = [];
         const cores = [];
+        const backToBack = [];
         for (let i = 0; i < repeats; ++i) {
-          const { total, core } = await clickToFrame(page, each.button);
-          totals.push(total);
+          const { total, core } = await clickToFrame(page, each.button, 250);
+          paused.push(total);
           cores.push(core);
         }
+        for (let i = 0; i < repeats; ++i) {
+          backToBack.push((await clickToFrame(page, each.button)).total);
+        }
         await session.send('Emulation.setCPUThrottlingRate', { rate: 1 });
-        const total = median(totals);
+        const total = median(paused);
         const native = natives[index];
         console.log(
           `speed ${mode.name}: ${each.name}: click to frame ${total.toFixed(1)} ms` +
-            ` (slowest ${Math.max(...totals).toFixed(1)}, core ${median(cores).toFixed(1)} ms;` +
-            ` native ${native.toFixed(2)} ms; ratio ${(total / native).toFixed(0)}; goal 50 ms)` +
+            ` (slowest ${Math.max(...paused).toFixed(1)}, core ${median(cores).toFixed(1)} ms;` +
+            ` native ${native.toFixed(2)} ms; ratio ${(total / native).toFixed(0)}; goal 50 ms;` +
+            ` back to back ${median(backToBack).toFixed(1)} ms, slowest ${Math.max(...backToBack).toFixed(1)})` +
             (mode.note ? `; ${mode.note}` : ''),
         );
       }
       await session.detach();
       await page.close();
 
-      // Opening the installed app, and a trivial page the same way.
+      // Opening the installed app, and the trivial pages the same way.
+      await settleBrowser(browser, mode.group);
       const app = [];
+      const trivialApp = [];
       const trivial = [];
       for (let i = 0; i < repeats; ++i) {
         app.push(await openTimed(browser, host.url, mode.rate, true));
+        trivialApp.push(await openTimed(browser, trivialAppHost.url, mode.rate, false));
         trivial.push(await openTimed(browser, trivialHost.url, mode.rate, false));
       }
       const of = (list, key) => median(list.map((each) => each[key]));
+      const answered = of(app, 'answered');
+      const trivialAppPaint = of(trivialApp, 'firstPaint');
       const trivialPaint = of(trivial, 'firstPaint');
       console.log(
         `speed ${mode.name}: opening the installed app: first paint ${of(app, 'firstPaint').toFixed(0)} ms,` +
-          ` ready to answer ${of(app, 'ready').toFixed(0)} ms, first click answered ${of(app, 'answered').toFixed(0)} ms;` +
-          ` a trivial page's first paint ${trivialPaint.toFixed(0)} ms;` +
-          ` ready / trivial ${(of(app, 'ready') / trivialPaint).toFixed(2)} (goal 1.5)`,
+          ` core started ${of(app, 'ready').toFixed(0)} ms, a click given at ${of(app, 'clicked').toFixed(0)} ms` +
+          ` answered ${answered.toFixed(0)} ms; a trivial installed app's first paint ${trivialAppPaint.toFixed(0)} ms,` +
+          ` a trivial page's without a service worker ${trivialPaint.toFixed(0)} ms;` +
+          ` first answer / trivial app ${(answered / trivialAppPaint).toFixed(2)} (goal 1.5),` +
+          ` / trivial page ${(answered / trivialPaint).toFixed(2)}`,
       );
     } catch (error) {
       console.log(`speed ${mode.name}: not measured further: ${error.message.split('\n')[0]}`);
@@ -254,7 +356,9 @@ try {
     await removeQuotaGroup(quota.dir);
   }
   await trivialHost.stop();
+  await trivialAppHost.stop();
   fs.rmSync(trivialFolder, { recursive: true, force: true });
+  fs.rmSync(trivialAppFolder, { recursive: true, force: true });
 }
 
 // A first visit as Lighthouse's mobile preset sees it (its own browser and empty profile).
