@@ -55,7 +55,10 @@ folder_of() {
 configure() {
     local target=$1 folder
     folder=$(folder_of "$target")
-    local export=(-DCMAKE_EXPORT_COMPILE_COMMANDS=ON)
+    # Warnings as errors as in CI, whatever the caller's QZ_WERROR: clang-tidy counts every
+    # warning as a finding anyway, and the same compile commands let a developer's run and
+    # CI's share the cache of clean results.
+    local export=(-DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DQZ_WERROR=ON)
     case $target in
     native)
         scripts/install-packages.sh cmake ninja-build
